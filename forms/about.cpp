@@ -1,0 +1,114 @@
+#include "forms/about.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringList>
+
+namespace {
+
+// Where the memo sends the reader: the game's site and the author's mailbox.
+constexpr char gameWebAddress[] = "www.example.org";
+constexpr char authorEmail[] = "tomvar@example.org";
+
+// The box is drawn for a 96 dpi screen, so sizes are pixels, not points.
+constexpr int clientWidth = 233;
+constexpr int clientHeight = 338;
+
+// Families in order of preference: the classic face first, then look-alikes that Linux desktops
+// actually ship, so the texts keep roughly the widths they were laid out for.
+QFont pixelFont(const QString &family, int pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// Trailing spaces are part of the lines as written.
+QString memoText()
+{
+    const QStringList lines = {
+        QStringLiteral("INUtility sviluppata x il mondo di "),
+        QString::fromLatin1(gameWebAddress) + u'.',
+        QStringLiteral("Programma completamente "),
+        QStringLiteral("freeware."),
+        QStringLiteral("Realizzazione NON retribuita."),
+        QString(),
+        QStringLiteral("Tomvar è l'ideatore e il realizzatore "),
+        QStringLiteral("del programma."),
+        QStringLiteral("Se avete bisogno anche voi di un "),
+        QStringLiteral("programma su misura o "),
+        QStringLiteral("semplicemente per info "),
+        QString::fromLatin1(authorEmail) + u'.',
+        QString(),
+        QStringLiteral("Buon Lavoro..."),
+    };
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// A plain dialog frame: a title and nothing else, no system menu and no close box; OK is the
+// only way out.
+TAboutdialog::TAboutdialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setupUi(this);
+    setFixedSize(clientWidth, clientHeight);
+
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    const QString arial = QStringLiteral("Arial");
+    Label1->setFont(pixelFont(arial, 16, true));
+    Label2->setFont(pixelFont(arial, 13));
+    Label3->setFont(pixelFont(arial, 11));
+    // Each label hugs its text at its designed top-left corner.
+    for (QLabel *label : {Label1, Label2, Label3})
+        label->adjustSize();
+
+    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/about.jpg")));
+    Memo1->setPlainText(memoText());
+
+    connect(OKBtn, &QPushButton::clicked, this, &TAboutdialog::OKBtnClick);
+}
+
+void TAboutdialog::OKBtnClick()
+{
+    close();
+}
+
+// Centred on the work area of the screen the owner window is on, at every showing; QDialog
+// would centre it over the owner instead.
+void TAboutdialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : this;
+    QScreen *screen = owner->screen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void TAboutdialog::keyPressEvent(QKeyEvent *event)
+{
+    // There is no cancel button, so Esc leaves the box open.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    // The memo keeps Enter for itself: being read-only it does nothing with it, but the key must
+    // not fall through to the default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && Memo1->hasFocus()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
