@@ -10,9 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,7 +22,12 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 
 namespace pelmoro {
 
-enum TResourceKind { rkMetal, rkCrystal, rkDeuterium };
+enum TResourceKind
+{
+    rkMetal,
+    rkCrystal,
+    rkDeuterium
+};
 
 // The fixed processing and column order.
 inline constexpr std::array<TResourceKind, 3> kResourceKinds{rkMetal, rkCrystal, rkDeuterium};
@@ -36,7 +41,7 @@ inline constexpr std::string_view kNeverText = "\u221E";
 
 struct TCalcInput
 {
-    std::array<std::string, 3> stock;       // per TResourceKind, as typed
+    std::array<std::string, 3> stock; // per TResourceKind, as typed
     std::array<std::int32_t, 3> level{1, 1, 1};
     std::array<std::string, 3> requirement; // per TResourceKind, as typed
     std::string maxTemperature;             // degrees Celsius, as typed
@@ -67,11 +72,17 @@ struct TResourceState
     bool neverReached = false; // set by StepToTarget when the stock can never get there
 };
 
-// Base of the errors a calculation raises; what() is the message shown to the user.
-class Exception : public std::runtime_error
+// Base of the errors a calculation raises. message() is the text shown to the user, byte for
+// byte (what() stops at a NUL byte the user may have pasted into a field).
+class Exception : public std::exception
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Exception(std::string message) : m_message(std::move(message)) {}
+    const std::string &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
 };
 
 class EConvertError : public Exception
