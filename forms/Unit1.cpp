@@ -1,0 +1,283 @@
+#include "forms/Unit1.h"
+
+#include "app/application.h"
+#include "app/version.h"
+#include "core/calc.h"
+#include "forms/about.h"
+#include "widgets/image.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The window's font is an 8-point bitmap face at 96 dpi, 11 pixels high; where it is missing, a
+// metric-compatible or at least similar sans-serif face stands in at the same pixel size.
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// The platform's font for a kind of widget, set so that it does not inherit the window's font.
+QFont systemFont(const char *className)
+{
+    QFont font = QApplication::font(className);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
+QString text(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setupUi(this);
+    setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
+    // A fixed-size window: system menu, minimise and close only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setBackgroundRole(QPalette::Button);
+    setFont(windowFont());
+
+    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
+    Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
+    Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
+
+    // No edit box limits its length.
+    for (QLineEdit *edit : centralwidget->findChildren<QLineEdit *>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
+
+    // The menu bar and the status bar are drawn in the platform's own fonts, as elsewhere on the
+    // desktop; only the client area uses the window's font.
+    MainMenu1->setFont(systemFont("QMenuBar"));
+    StatusBar1->setFont(systemFont("QStatusBar"));
+    auto *panel0 = new QLabel(QStringLiteral("Realizzato interamente da Tomvar"), StatusBar1);
+    panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
+    panel0->setFixedWidth(300);
+    auto *panel1 = new QLabel(QStringLiteral("Versione " PELMORO_SHOWN_VERSION), StatusBar1);
+    panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    StatusBar1->addWidget(panel0);
+    StatusBar1->addWidget(panel1, 1); // the last panel runs to the end of the bar
+
+    // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included.
+    centralwidget->setFixedSize(473, 345);
+    StatusBar1->setFixedHeight(19);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    screen()->availableGeometry()));
+
+    m_tabOrder = {mp,      mpo,     mr,      kp,        kpo,     kr,         dp,       dpo,
+                  maxt,    dr,      mgg,     mhh,       mmm,     kgg,        khh,      kmm,
+                  dgg,     dhh,     dmm,     XiButton1, Button2, StatusBar1, Button3,  Button4,
+                  Button5, Button6, Button7, Button8,   Button9, Button10,   Button11, Button12};
+    for (auto it = m_tabOrder.begin(); it + 1 != m_tabOrder.end(); ++it)
+        setTabOrder(it[0], it[1]);
+    // The controls that have no use for the arrow keys.
+    const std::array<QWidget *, 13> arrowMovers{XiButton1, Button2,  StatusBar1, Button3, Button4,
+                                                Button5,   Button6,  Button7,    Button8, Button9,
+                                                Button10,  Button11, Button12};
+    for (QWidget *control : arrowMovers)
+        control->installEventFilter(this);
+    mp->setFocus();
+
+    connect(Calcola1, &QAction::triggered, this, guarded(this, &TForm1::Calcola1Click));
+    connect(XiButton1, &TXiButton::clicked, this, guarded(this, &TForm1::Calcola1Click));
+    connect(Esci1, &QAction::triggered, this, guarded(this, &TForm1::Esci1Click));
+    connect(About1, &QAction::triggered, this, guarded(this, &TForm1::About1Click));
+    connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, guarded(this, &TForm1::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, guarded(this, &TForm1::Button4Click));
+    connect(Button5, &QPushButton::clicked, this, guarded(this, &TForm1::Button5Click));
+    connect(Button6, &QPushButton::clicked, this, guarded(this, &TForm1::Button6Click));
+    connect(Button7, &QPushButton::clicked, this, guarded(this, &TForm1::Button7Click));
+    connect(Button8, &QPushButton::clicked, this, guarded(this, &TForm1::Button8Click));
+    connect(Button9, &QPushButton::clicked, this, guarded(this, &TForm1::Button9Click));
+    connect(Button10, &QPushButton::clicked, this, guarded(this, &TForm1::Button10Click));
+    connect(Button11, &QPushButton::clicked, this, guarded(this, &TForm1::Button11Click));
+    connect(Button12, &QPushButton::clicked, this, guarded(this, &TForm1::Button12Click));
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & Qt::AltModifier)
+        return QMainWindow::eventFilter(watched, event);
+    auto *control = static_cast<QWidget *>(watched);
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        moveFocusFrom(control, false);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        moveFocusFrom(control, true);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter presses the focused push button, as Space does; the Calculate button has its
+        // own Enter rule.
+        if (auto *button = qobject_cast<QPushButton *>(control)) {
+            button->click();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::moveFocusFrom(QWidget *current, bool forward)
+{
+    const auto found = std::find(m_tabOrder.begin(), m_tabOrder.end(), current);
+    if (found == m_tabOrder.end())
+        return;
+    const auto count = static_cast<std::ptrdiff_t>(m_tabOrder.size());
+    std::ptrdiff_t index = found - m_tabOrder.begin();
+    // The next control that can take the focus, wrapping round; tab stops do not matter here.
+    for (std::ptrdiff_t step = 1; step < count; ++step) {
+        index = (index + (forward ? 1 : count - 1)) % count;
+        QWidget *next = m_tabOrder[static_cast<std::size_t>(index)];
+        if (next->isVisible() && next->isEnabled()) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+void TForm1::Calcola1Click()
+{
+    // Levels as they read now: a level control that still has the focus keeps its typed value.
+    pelmoro::TCalcInput input;
+    input.stock = {mp->text().toStdString(), kp->text().toStdString(), dp->text().toStdString()};
+    input.maxTemperature = maxt->text().toStdString();
+    input.level = {mpo->value(), kpo->value(), dpo->value()};
+    input.requirement = {mr->text().toStdString(), kr->text().toStdString(),
+                         dr->text().toStdString()};
+
+    const pelmoro::TCalcOutput output = pelmoro::Calculate(input);
+
+    const auto &metal = output.resource[pelmoro::rkMetal];
+    const auto &crystal = output.resource[pelmoro::rkCrystal];
+    const auto &deuterium = output.resource[pelmoro::rkDeuterium];
+    mmm->setText(text(metal.minutes));
+    mhh->setText(text(metal.hours));
+    mgg->setText(text(metal.days));
+    kmm->setText(text(crystal.minutes));
+    khh->setText(text(crystal.hours));
+    kgg->setText(text(crystal.days));
+    dmm->setText(text(deuterium.minutes));
+    dhh->setText(text(deuterium.hours));
+    dgg->setText(text(deuterium.days));
+}
+
+void TForm1::Button2Click()
+{
+    mp->clear();
+    kp->clear();
+    dp->clear();
+    mpo->setValue(1);
+    kpo->setValue(1);
+    dpo->setValue(1);
+    mr->clear();
+    kr->clear();
+    dr->clear();
+    for (QLineEdit *result : {mgg, mhh, mmm, kgg, khh, kmm, dgg, dhh, dmm})
+        result->clear();
+    maxt->clear();
+    mp->setFocus();
+}
+
+void TForm1::Button3Click()
+{
+    mp->clear();
+    mp->setFocus();
+}
+
+void TForm1::Button4Click()
+{
+    mpo->setValue(1);
+    mpo->setFocus();
+}
+
+void TForm1::Button5Click()
+{
+    mr->clear();
+    mr->setFocus();
+}
+
+void TForm1::Button6Click()
+{
+    kp->clear();
+    kp->setFocus();
+}
+
+void TForm1::Button7Click()
+{
+    kpo->setValue(1);
+    kpo->setFocus();
+}
+
+void TForm1::Button8Click()
+{
+    kr->clear();
+    kr->setFocus();
+}
+
+void TForm1::Button9Click()
+{
+    dp->clear();
+    dp->setFocus();
+}
+
+void TForm1::Button10Click()
+{
+    dpo->setValue(1);
+    dpo->setFocus();
+}
+
+void TForm1::Button11Click()
+{
+    dr->clear();
+    dr->setFocus();
+}
+
+void TForm1::Button12Click()
+{
+    maxt->clear();
+    maxt->setFocus();
+}
+
+void TForm1::Esci1Click()
+{
+    close();
+}
+
+void TForm1::About1Click()
+{
+    if (!Aboutdialog)
+        Application->CreateForm(Aboutdialog);
+    Aboutdialog->exec();
+}

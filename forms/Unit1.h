@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui_Unit1.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class TAboutdialog;
+
+// The main window: three columns of inputs and results, one per resource, with the Calculate
+// and Reset buttons, a clear button beside every input, the menu and the status bar. The
+// handlers only translate between the controls and the calculation; any error they raise is
+// shown by the application object.
+class TForm1 : public QMainWindow, private Ui::TForm1
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Calcola1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button12Click();
+    void Esci1Click();
+    void About1Click();
+
+    void moveFocusFrom(QWidget *current, bool forward);
+
+    // Every control in tab order, tab stops or not; the arrow keys walk it from the controls
+    // that have no use for them.
+    std::array<QWidget *, 32> m_tabOrder{};
+    // Created on the first About command, owned by the application object.
+    TAboutdialog *Aboutdialog = nullptr;
+};
