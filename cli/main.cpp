@@ -1,1 +1,104 @@
-int main() { return 0; }
+// pelmoro-calc: the calculation without the window, for scripts and for checking results.
+
+#include "core/calc.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: pelmoro-calc < calculations\n"
+    "\n"
+    "Reads one calculation per line from standard input: ten TAB-separated fields,\n"
+    "  metal stock, metal level, metal requirement,\n"
+    "  crystal stock, crystal level, crystal requirement,\n"
+    "  deuterium stock, deuterium level, deuterium requirement, maximum temperature (C).\n"
+    "Fields are the window's texts as typed; a trailing CR is dropped. A level that is not\n"
+    "an integer text counts as its control's minimum (1 for metal, 0 for the others).\n"
+    "\n"
+    "Writes one line per input line, flushed at once:\n"
+    "  nine TAB-separated texts: metal days, hours, minutes, crystal days, hours, minutes,\n"
+    "  deuterium days, hours, minutes (\"\xE2\x88\x9E\" for a requirement never reached);\n"
+    "  or \"error\", TAB, the message as the error box shows it;\n"
+    "  or \"invalid\", TAB, the reason, for a line without exactly ten fields.\n"
+    "Exit status: 1 if some line was invalid, otherwise 0.\n";
+
+// The level controls' minimums, used when a level text is not an integer text.
+constexpr std::int32_t kLevelMinimum[] = {1, 0, 0};
+
+std::vector<std::string_view> splitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+std::string calculateLine(const std::vector<std::string_view> &fields)
+{
+    pelmoro::TCalcInput input;
+    for (pelmoro::TResourceKind kind : pelmoro::kResourceKinds) {
+        input.stock[kind] = fields[3 * kind];
+        input.level[kind] =
+            pelmoro::readIntegerText(fields[3 * kind + 1]).value_or(kLevelMinimum[kind]);
+        input.requirement[kind] = fields[3 * kind + 2];
+    }
+    input.maxTemperature = fields[9];
+
+    try {
+        const pelmoro::TCalcOutput output = pelmoro::Calculate(input);
+        std::string line;
+        const char *separator = "";
+        for (const pelmoro::TResourceTexts &texts : output.resource) {
+            for (const std::string *text : {&texts.days, &texts.hours, &texts.minutes}) {
+                line += separator;
+                line += *text;
+                separator = "\t";
+            }
+        }
+        return line;
+    } catch (const pelmoro::Exception &error) {
+        return "error\t" + pelmoro::withFullStop(error.message());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1) {
+        if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+            std::cout << kUsage;
+            return 0;
+        }
+        std::cerr << "pelmoro-calc: takes no arguments (see --help)\n";
+        return 2;
+    }
+
+    std::ios::sync_with_stdio(false);
+    int status = 0;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string_view> fields = splitFields(line);
+        if (fields.size() != 10) {
+            std::cout << "invalid\texpected 10 TAB-separated fields, found " << fields.size()
+                      << '\n';
+            status = 1;
+        } else {
+            std::cout << calculateLine(fields) << '\n';
+        }
+        std::cout.flush();
+    }
+    return status;
+}
