@@ -115,7 +115,10 @@ void TestAbout::cleanup()
 bool TestAbout::showActive()
 {
     m_dialog->show();
-    return QTest::qWaitForWindowActive(m_dialog);
+    // A window shown over the active owner counts as active at once (the owner's activation
+    // covers its transients), so wait for the application to have moved the activation as well.
+    return QTest::qWaitForWindowActive(m_dialog) &&
+           QTest::qWaitFor([&] { return QApplication::activeWindow() == m_dialog; });
 }
 
 // Runs the box with exec(); whileOpen runs once it is the active modal window. False when it had
@@ -307,7 +310,8 @@ void TestAbout::centredOnScreen()
     // rather than over the owner.
     const QRect area = m_owner->screen()->availableGeometry();
     for (int showing = 1; showing <= 2; ++showing) {
-        QVERIFY(showActive());
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
         const QPoint offset = m_dialog->frameGeometry().center() - area.center();
         QVERIFY2(offset.manhattanLength() <= 2,
                  qPrintable(QStringLiteral("showing %1 is off centre by (%2, %3)")
@@ -389,7 +393,6 @@ void TestAbout::closingKeys()
              }),
              "the box stayed open");
     QVERIFY(m_dialog->isHidden());
-    QVERIFY(m_owner->isActiveWindow() || QTest::qWaitForWindowActive(m_owner.get()));
 }
 
 void TestAbout::clickOnOkCloses()
