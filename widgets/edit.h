@@ -12,5 +12,14 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+
+    // True from a focus change made by a mouse press until that press has been handled: the
+    // press decides whether the text gets selected. A subclass whose child widgets receive such
+    // a press (the spin edit's arrow buttons) settles it with takeMousePressFocus().
+    bool takeMousePressFocus();
+
+private:
+    bool m_focusByMousePress = false;
 };
