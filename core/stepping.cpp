@@ -1,49 +1,126 @@
 #include "core/calc.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace pelmoro {
 
 namespace {
 
 __extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
 
 constexpr Int128 kTwo63 = Int128{1} << 63;
 constexpr Int128 kTwo64 = Int128{1} << 64;
+constexpr Int128 kSaturated = Int128{1} << 100; // beyond any stretch
+
+// The fields of an x87 extended value: its value is significand * 2^gridExponent, where the
+// significand carries its integer bit and subnormals share the exponent of the smallest normals.
+struct Extended
+{
+    bool negative;
+    int exponentField; // biased; 0 for zero and subnormals, 32767 for infinities and NaNs
+    std::uint64_t significand;
+    int gridExponent() const { return std::max(exponentField, 1) - 16446; }
+};
+
+Extended unpack(long double x)
+{
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &x, sizeof bytes);
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&signAndExponent, bytes + 8, 2);
+    return {(signAndExponent & 0x8000u) != 0, signAndExponent & 0x7FFF, significand};
+}
+
+// a * 2^q for |a| <= 2^64 on the grid of a stretch (exact by construction); 0 gives +0, as an
+// exact sum of opposite values does when rounding to nearest.
+long double packOnGrid(Int128 a, int q)
+{
+    UInt128 magnitude = static_cast<UInt128>(a < 0 ? -a : a);
+    int field = q + 16446;
+    if (magnitude == static_cast<UInt128>(kTwo64)) {
+        magnitude >>= 1;
+        ++field;
+    }
+    if (magnitude < (UInt128{1} << 63))
+        field = 0; // only in the subnormal region, whose grid is that of field 1
+    const auto significand = static_cast<std::uint64_t>(magnitude);
+    const auto signAndExponent = static_cast<std::uint16_t>((a < 0 ? 0x8000 : 0) | field);
+    long double x = 0;
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &signAndExponent, 2);
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+// x / 2^q split into its whole part (towards zero) and whether a fraction remains, and how it
+// compares with one half (-1 below, 0 equal, +1 above). Whole parts saturate far beyond 2^64.
+struct Scaled
+{
+    Int128 whole;
+    bool fraction;
+    int halfComparison;
+};
+
+Scaled scaleToGrid(const Extended &x, int q)
+{
+    if (x.exponentField == 0x7FFF)
+        return {x.negative ? -kSaturated : kSaturated, false, -1};
+    const int shift = x.gridExponent() - q;
+    const UInt128 significand = x.significand;
+    Scaled result{0, false, -1};
+    if (shift >= 0) {
+        const int bits = 64 - std::countl_zero(x.significand);
+        result.whole = bits + shift > 100 ? kSaturated : static_cast<Int128>(significand << shift);
+    } else if (shift > -128) {
+        const int right = -shift;
+        const UInt128 rest = significand & ((UInt128{1} << right) - 1);
+        const UInt128 half = UInt128{1} << (right - 1);
+        result.whole = static_cast<Int128>(significand >> right);
+        result.fraction = rest != 0;
+        result.halfComparison = rest < half ? -1 : rest > half ? 1 : 0;
+    } else {
+        result.fraction = x.significand != 0;
+    }
+    if (x.negative)
+        result.whole = -result.whole;
+    return result;
+}
 
 // Takes as many whole steps at once as the literal loop would take, counting them exactly.
 //
 // Inside one stretch every extended value is a multiple of the same spacing u = 2^q: a binade
 // [2^e, 2^(e+1)) of either sign, or the region below 2^-16381 in magnitude, where the smallest
 // normal binade and the subnormals share the spacing 2^-16445 on both sides of zero. There the
-// stock is A·u for an integer A, the production is P·u, and rounding the exact sum A + P to
+// stock is A*u for an integer A, the production is P*u, and rounding the exact sum A + P to
 // nearest (ties to even A) adds the same whole number d of spacings at every step: once A is
 // even a tie always picks the same neighbour parity, and without a tie the parity plays no part.
-// As long as every exact sum stays inside the stretch, j steps land on A + j·d, so j can be
+// As long as every exact sum stays inside the stretch, j steps land on A + j*d, so j can be
 // worked out with integer arithmetic. Steps near the edges are left to the caller, one at a time.
 //
-// Preconditions: stock finite and below requirement, production positive.
+// Preconditions: stock finite and below requirement, production positive and finite.
 Counter bulkSteps(long double &stock, long double requirement, long double production)
 {
-    int exponent = 0;
-    std::frexp(stock, &exponent); // |stock| in [2^(exponent-1), 2^exponent)
-    const bool uniform = stock == 0 || exponent <= LDBL_MIN_EXP;
-    const int q = uniform ? LDBL_MIN_EXP - LDBL_MANT_DIG : exponent - LDBL_MANT_DIG;
+    const Extended s = unpack(stock);
+    const bool uniform = s.exponentField <= 1;
+    const int q = s.gridExponent();
+    const Int128 a = s.negative ? -Int128{s.significand} : Int128{s.significand};
 
-    const long double p = std::ldexp(production, -q); // exact: scaling by a power of two
-    if (!(p < 0x1p62L))
+    const Scaled p = scaleToGrid(unpack(production), q);
+    if (p.whole >= (Int128{1} << 62))
         return 0; // moves a quarter binade or more per step: few steps, taken literally
-    const long double whole = std::floor(p);
-    const long double fraction = p - whole;
-    const auto k = static_cast<Int128>(whole);
-    const auto a = static_cast<Int128>(std::ldexp(stock, -q)); // exact: |a| < 2^64
-
+    const Int128 k = p.whole;
     Int128 d = 0;
-    if (fraction < 0.5L) {
+    if (p.halfComparison < 0) {
         d = k;
-    } else if (fraction > 0.5L) {
+    } else if (p.halfComparison > 0) {
         d = k + 1;
     } else {
         if ((a & 1) != 0)
@@ -56,23 +133,18 @@ Counter bulkSteps(long double &stock, long double requirement, long double produ
     // The largest A from which a step's exact sum A + P stays inside the stretch: below 2^64 at
     // the top (towards the next binade), at or below -2^63 for negative binades (past it the
     // spacing halves). ceil(P) keeps the bound on the safe side.
-    const Int128 ceilP = fraction == 0 ? k : k + 1;
-    Int128 last = (uniform || stock > 0) ? kTwo64 - ceilP - 1 : -kTwo63 - ceilP;
+    const Int128 ceilP = p.fraction ? k + 1 : k;
+    Int128 last = (uniform || !s.negative) ? kTwo64 - ceilP - 1 : -kTwo63 - ceilP;
 
     // The loop goes on only while A < requirement / u, i.e. while A < ceil(requirement / u).
-    const long double edge =
-        (uniform || stock > 0) ? std::ldexp(1.0L, LDBL_MANT_DIG + q) : -std::ldexp(1.0L, 63 + q);
-    if (requirement < edge) {
-        // Here |requirement / u| < 2^64 and it is a multiple of the smallest spacing or at least
-        // 2^63 in magnitude, so the scaling is exact.
-        const auto bound = static_cast<Int128>(std::ceil(std::ldexp(requirement, -q)));
-        last = std::min(last, bound - 1);
-    }
+    const Scaled r = scaleToGrid(unpack(requirement), q);
+    const Int128 ceilR = r.whole + (r.fraction && requirement > 0 ? 1 : 0);
+    last = std::min(last, ceilR - 1);
     if (a > last)
         return 0;
 
     const Int128 steps = (last - a) / d + 1;
-    stock = std::ldexp(static_cast<long double>(a + steps * d), q); // |A| <= 2^64: exact
+    stock = packOnGrid(a + steps * d, q);
     return static_cast<Counter>(steps);
 }
 
