@@ -4,7 +4,10 @@
 #include <QString>
 #include <QWidget>
 
-// A picture control: draws its picture unscaled at its top-left corner.
+// A picture control: draws its picture unscaled at its top-left corner, in logical pixels (on a
+// high-density screen the picture is scaled up smoothly to the same size). Where the picture
+// does not reach, the parent's background shows through; a picture larger than the control is
+// cut off at its edges.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -14,8 +17,13 @@ public:
     QImage picture() const;
     void setPicture(const QImage &picture);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
 };
 
 // Decodes one of the compiled-in JPEG pictures (":/pictures/metal.jpg", ":/pictures/crystal.jpg",
