@@ -91,14 +91,19 @@ void TApplication::ShowException(const std::exception &error)
 {
     const QString text = QString::fromStdString(pelmoro::withFullStop(error.what()));
     // Over the window the user was working in, so on its monitor; without one, centred on the
-    // screen. exec() disables the other windows and gives the activation back afterwards.
-    QWidget *owner = QApplication::activeWindow();
+    // screen. While it is up the other windows take no input.
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    QWidget *owner = active;
     if (!owner && m_mainForm && m_mainForm->isVisible())
         owner = m_mainForm;
     QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok, owner);
     // The message quotes what the user typed: never read it as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    // Not every platform gives the activation back when a window closes (X11 without a window
+    // manager, the offscreen platform): the user goes on where the error arose.
+    if (active && active->isVisible())
+        active->activateWindow();
 }
 
 void handleEscapedException() noexcept

@@ -62,6 +62,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
     Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
 
+    // Labels size themselves to their text, keeping their place: the sizes in the layout are
+    // those of the original bitmap face, and a stand-in face must not cut the texts off.
+    for (QLabel *label : centralwidget->findChildren<QLabel *>())
+        label->adjustSize();
+
     // No edit box limits its length.
     for (QLineEdit *edit : centralwidget->findChildren<QLineEdit *>())
         edit->setMaxLength(std::numeric_limits<int>::max());
@@ -122,23 +127,25 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & Qt::AltModifier)
-        return QMainWindow::eventFilter(watched, event);
+    // With Alt held the arrow keys move nothing (Qt's buttons would take them for Tab).
+    const bool alt = key->modifiers() & Qt::AltModifier;
     auto *control = static_cast<QWidget *>(watched);
     switch (key->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
-        moveFocusFrom(control, false);
+        if (!alt)
+            moveFocusFrom(control, false);
         return true;
     case Qt::Key_Right:
     case Qt::Key_Down:
-        moveFocusFrom(control, true);
+        if (!alt)
+            moveFocusFrom(control, true);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter presses the focused push button, as Space does; the Calculate button has its
         // own Enter rule.
-        if (auto *button = qobject_cast<QPushButton *>(control)) {
+        if (auto *button = qobject_cast<QPushButton *>(control); button && !alt) {
             button->click();
             return true;
         }
@@ -280,4 +287,7 @@ void TForm1::About1Click()
     if (!Aboutdialog)
         Application->CreateForm(Aboutdialog);
     Aboutdialog->exec();
+    // The window goes on where the user left it, also where the platform does not hand the
+    // activation back by itself.
+    activateWindow();
 }

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Starts the real program on a private X server and drives it with real X key events: the worked
+# example typed and calculated with Ins, a bad input and its error box closed with Enter, the
+# About dialog opened with F1 and closed with Enter, and the end with F4. Passes when every
+# window showed up and the program ended by itself with exit code 0.
+#   usage: smoke.sh <path to pelmoro>
+set -euo pipefail
+
+program=$1
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/test installs it)"
+        exit 77
+    fi
+done
+
+workdir=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" \
+    2>"$workdir/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$workdir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
+    sleep 0.1
+done
+[ -s "$workdir/display" ] || fail "Xvfb did not report a display"
+export DISPLAY=":$(head -n1 "$workdir/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+"$program" >"$workdir/pelmoro.log" 2>&1 &
+app_pid=$!
+
+# Waits for a window with exactly this title and prints its id.
+wait_window() {
+    local id
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) ||
+        true
+    [ -n "$id" ] || fail "no window \"$1\" appeared; program output: $(cat "$workdir/pelmoro.log")"
+    echo "$id"
+}
+
+# Waits until no window with exactly this title is visible any more.
+wait_gone() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    fail "the window \"$1\" stayed open"
+}
+
+main=$(wait_window 'Pelmoro v 1\.4')
+# There is no window manager: give the window the keyboard directly.
+xdotool windowfocus --sync "$main"
+sleep 0.5
+
+# The focus starts in the metal stock; Tab walks stock, level, requirement column by column.
+# Crystal stock 500, crystal level 5, crystal requirement 10000, then Ins calculates.
+xdotool key --delay 50 Tab Tab Tab
+xdotool type --delay 50 500
+xdotool key --delay 50 Tab
+xdotool type --delay 50 5
+xdotool key --delay 50 Tab
+xdotool type --delay 50 10000
+xdotool key --delay 50 Insert
+sleep 0.3
+
+# A letter in the requirement makes the next calculation fail: the error box carries the
+# application title and closes with Enter.
+xdotool type --delay 50 x
+xdotool key --delay 50 Insert
+wait_window 'Pelmoro by Tomvar' >/dev/null
+sleep 0.3
+xdotool key --delay 50 Return
+wait_gone 'Pelmoro by Tomvar'
+sleep 0.3
+
+xdotool key --delay 50 F1
+wait_window 'About' >/dev/null
+sleep 0.3
+xdotool key --delay 50 Return
+wait_gone 'About'
+sleep 0.3
+
+xdotool key --delay 50 F4
+for _ in $(seq 200); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+    fail "the program was still running 10 s after F4"
+fi
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status: $(cat "$workdir/pelmoro.log")"
+echo "PASS: window shown, example calculated, error box and About dialog closed, ended by F4"

@@ -1,0 +1,430 @@
+#include "app/application.h"
+#include "core/fpuguard.h"
+#include "tests/support/modalwatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QtTest>
+
+#include <cfenv>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// What the error box showed, taken while it was up.
+struct BoxSeen
+{
+    bool isMessageBox = false;
+    QString title;
+    QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int buttonCount = 0;
+    QWidget *parent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget *mouseGrabber = nullptr;
+};
+
+// Looks at the box, then closes it with Enter as a user would.
+void takeAndClose(QWidget *modal, BoxSeen &seen)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    seen.isMessageBox = box != nullptr;
+    seen.mouseGrabber = QWidget::mouseGrabber();
+    if (box) {
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.textFormat = box->textFormat();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.buttonCount = static_cast<int>(box->buttons().size());
+        seen.parent = box->parentWidget();
+        seen.modality = box->windowModality();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(modal));
+    QTest::keyClick(modal, Qt::Key_Return);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+std::uint16_t x87ControlWord()
+{
+    std::uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+void setX87ControlWord(std::uint16_t cw)
+{
+    __asm__ volatile("fldcw %0" : : "m"(cw));
+}
+
+// The start-up setting: every exception masked, 64-bit significand, round to nearest.
+constexpr std::uint16_t startUpBits = 0x033F;
+constexpr std::uint16_t settingMask = 0x0F3F;
+#endif
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    void fail(const QString &message) { throw pelmoro::EConvertError(message.toStdString()); }
+    void record(int value) { received = value; }
+
+    int received = 0;
+
+signals:
+    void text(const QString &message);
+    void number(int value, bool extra);
+};
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstFormIsTheMainForm();
+    void windowIcon();
+
+    void fullStopRule_data();
+    void fullStopRule();
+    void errorKinds_data();
+    void errorKinds();
+    void abortIsDroppedSilently();
+    void boxIsOverTheActiveWindow();
+    void mouseCaptureIsReleased();
+    void floatingPointState_data();
+    void floatingPointState();
+    void guardedConnection();
+
+    void runEndsWhenTheMainFormCloses_data();
+    void runEndsWhenTheMainFormCloses();
+
+private:
+    BoxSeen showError(std::exception_ptr error, int *boxes = nullptr);
+
+    QMainWindow *m_mainForm = nullptr;
+    QMainWindow *m_otherForm = nullptr;
+};
+
+BoxSeen TestApplication::showError(std::exception_ptr error, int *boxes)
+{
+    BoxSeen seen;
+    ModalWatcher watcher([&](QWidget *modal) { takeAndClose(modal, seen); });
+    Application->HandleException(error);
+    if (boxes)
+        *boxes = watcher.seen();
+    else
+        [&] { QCOMPARE(watcher.seen(), 1); }();
+    [&] { QVERIFY(!watcher.timedOut()); }();
+    return seen;
+}
+
+void TestApplication::firstFormIsTheMainForm()
+{
+    QVERIFY(Application);
+    QVERIFY(!Application->MainForm());
+    Application->CreateForm(m_mainForm);
+    QVERIFY(m_mainForm);
+    QCOMPARE(Application->MainForm(), m_mainForm);
+    Application->CreateForm(m_otherForm);
+    QVERIFY(m_otherForm && m_otherForm != m_mainForm);
+    QCOMPARE(Application->MainForm(), m_mainForm);
+    // Built as top-level windows, not shown yet.
+    QVERIFY(m_mainForm->isWindow() && !m_mainForm->parentWidget() && m_mainForm->isHidden());
+    QVERIFY(m_otherForm->isWindow() && !m_otherForm->parentWidget() && m_otherForm->isHidden());
+    QVERIFY(m_mainForm->testAttribute(Qt::WA_QuitOnClose));
+    QVERIFY(!m_otherForm->testAttribute(Qt::WA_QuitOnClose));
+}
+
+void TestApplication::windowIcon()
+{
+    const QIcon icon = QApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+}
+
+void TestApplication::fullStopRule_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letter") << QByteArray("Floating point overflow")
+                            << QStringLiteral("Floating point overflow.");
+    QTest::newRow("conversion message") << QByteArray("'abc' is not a valid integer value")
+                                        << QStringLiteral("'abc' is not a valid integer value.");
+    QTest::newRow("full stop") << QByteArray("Done.") << QStringLiteral("Done.");
+    QTest::newRow("exclamation mark") << QByteArray("Stop!") << QStringLiteral("Stop!");
+    QTest::newRow("closing parenthesis") << QByteArray("(x)") << QStringLiteral("(x)");
+    QTest::newRow("apostrophe") << QByteArray("'x'") << QStringLiteral("'x'");
+    QTest::newRow("comma") << QByteArray("a,") << QStringLiteral("a,");
+    QTest::newRow("hyphen") << QByteArray("a-") << QStringLiteral("a-");
+    QTest::newRow("space") << QByteArray("a ") << QStringLiteral("a ");
+    QTest::newRow("slash") << QByteArray("a/") << QStringLiteral("a/.");
+    QTest::newRow("digit") << QByteArray("a0") << QStringLiteral("a0.");
+    QTest::newRow("question mark") << QByteArray("Why?") << QStringLiteral("Why?.");
+    QTest::newRow("colon") << QByteArray("Note:") << QStringLiteral("Note:.");
+    QTest::newRow("accented letter")
+        << QByteArray("'perch\xc3\xa8' is not a valid integer value")
+        << QStringLiteral("'perch\u00e8' is not a valid integer value.");
+    QTest::newRow("accented last letter")
+        << QByteArray("citt\xc3\xa0") << QStringLiteral("citt\u00e0.");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("markup stays text")
+        << QByteArray("'<b>1</b>' is not a valid integer value")
+        << QStringLiteral("'<b>1</b>' is not a valid integer value.");
+}
+
+void TestApplication::fullStopRule()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, shown);
+
+    const BoxSeen seen =
+        showError(std::make_exception_ptr(pelmoro::EConvertError(message.toStdString())));
+    QVERIFY(seen.isMessageBox);
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.textFormat, Qt::PlainText);
+    QCOMPARE(seen.title, QStringLiteral("Pelmoro by Tomvar"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.buttonCount, 1);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+}
+
+void TestApplication::errorKinds_data()
+{
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("conversion") << std::make_exception_ptr(
+                                       pelmoro::EConvertError("'x' is not a valid integer value"))
+                                << QStringLiteral("'x' is not a valid integer value.");
+    QTest::newRow("overflow") << std::make_exception_ptr(
+                                     pelmoro::EOverflow("Floating point overflow"))
+                              << QStringLiteral("Floating point overflow.");
+    QTest::newRow("standard library")
+        << std::make_exception_ptr(std::bad_alloc()) << QStringLiteral("std::bad_alloc.");
+    QTest::newRow("not an exception class")
+        << std::make_exception_ptr(42) << QStringLiteral("Unknown error.");
+}
+
+void TestApplication::errorKinds()
+{
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, shown);
+
+    const BoxSeen seen = showError(error);
+    QVERIFY(seen.isMessageBox);
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.title, QStringLiteral("Pelmoro by Tomvar"));
+}
+
+void TestApplication::abortIsDroppedSilently()
+{
+    int boxes = -1;
+    showError(std::make_exception_ptr(EAbort()), &boxes);
+    QCOMPARE(boxes, 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    // The same message in an ordinary error is shown: only the abort signal is dropped.
+    showError(std::make_exception_ptr(pelmoro::Exception(EAbort().what())), &boxes);
+    QCOMPARE(boxes, 1);
+}
+
+void TestApplication::boxIsOverTheActiveWindow()
+{
+    QWidget first;
+    first.setGeometry(10, 10, 200, 100);
+    QWidget second;
+    second.setGeometry(300, 200, 200, 100);
+    first.show();
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    second.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&second));
+
+    const BoxSeen seen = showError(std::make_exception_ptr(pelmoro::Exception("x")));
+    QCOMPARE(seen.parent, &second);
+    // Once it is closed, the window the user was in is active again.
+    QVERIFY(QTest::qWaitForWindowActive(&second));
+    QCOMPARE(QApplication::activeWindow(), &second);
+}
+
+void TestApplication::mouseCaptureIsReleased()
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.grabMouse();
+    QCOMPARE(QWidget::mouseGrabber(), &window);
+
+    const BoxSeen seen = showError(std::make_exception_ptr(pelmoro::Exception("x")));
+    QVERIFY(seen.isMessageBox);
+    QCOMPARE(seen.mouseGrabber, nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestApplication::floatingPointState_data()
+{
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<bool>("resets");
+
+    QTest::newRow("overflow resets")
+        << std::make_exception_ptr(pelmoro::EOverflow("Floating point overflow")) << true;
+    QTest::newRow("conversion leaves it")
+        << std::make_exception_ptr(pelmoro::EConvertError("'x' is not a valid integer value"))
+        << false;
+}
+
+void TestApplication::floatingPointState()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    QFETCH(std::exception_ptr, error);
+    QFETCH(bool, resets);
+
+    const std::uint16_t saved = x87ControlWord();
+    // A disturbed unit: 53-bit significand, rounding towards zero, an overflow pending.
+    const auto disturbed =
+        static_cast<std::uint16_t>((saved & ~settingMask) | 0x003F | 0x0200 | 0x0C00);
+    setX87ControlWord(disturbed);
+    std::feraiseexcept(FE_OVERFLOW);
+
+    std::uint16_t whileShown = 0;
+    bool overflowPending = false;
+    ModalWatcher watcher([&](QWidget *modal) {
+        whileShown = x87ControlWord();
+        overflowPending = std::fetestexcept(FE_OVERFLOW) != 0;
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    Application->HandleException(error);
+    const std::uint16_t after = x87ControlWord();
+    setX87ControlWord(saved);
+    std::feclearexcept(FE_ALL_EXCEPT);
+
+    QCOMPARE(watcher.seen(), 1);
+    if (resets) {
+        QCOMPARE(whileShown & settingMask, startUpBits);
+        QVERIFY(!overflowPending);
+        QCOMPARE(after & settingMask, startUpBits);
+    } else {
+        QCOMPARE(whileShown & settingMask, disturbed & settingMask);
+    }
+#else
+    QSKIP("checks the x87 control word");
+#endif
+}
+
+void TestApplication::guardedConnection()
+{
+    Receiver receiver;
+    QObject::connect(&receiver, &Receiver::text, &receiver, guarded(&receiver, &Receiver::fail));
+    QObject::connect(&receiver, &Receiver::number, &receiver,
+                     guarded(&receiver, &Receiver::record));
+
+    BoxSeen seen;
+    ModalWatcher watcher([&](QWidget *modal) { takeAndClose(modal, seen); });
+    // The error leaves the handler, is caught at the connection and shown; the emission then
+    // returns normally and the next one is delivered as usual.
+    emit receiver.text(QStringLiteral("'q' is not a valid integer value"));
+    QCOMPARE(watcher.seen(), 1);
+    QCOMPARE(seen.text, QStringLiteral("'q' is not a valid integer value."));
+    emit receiver.number(7, true);
+    QCOMPARE(receiver.received, 7);
+    QCOMPARE(watcher.seen(), 1);
+}
+
+void TestApplication::runEndsWhenTheMainFormCloses_data()
+{
+    QTest::addColumn<bool>("byTitleBar");
+    QTest::newRow("title-bar close button") << true;
+    QTest::newRow("close() as the Exit command") << false;
+}
+
+void TestApplication::runEndsWhenTheMainFormCloses()
+{
+    QFETCH(bool, byTitleBar);
+    QVERIFY(m_mainForm && m_otherForm);
+    m_mainForm->resize(300, 200);
+    m_otherForm->resize(200, 100);
+
+    enum Stage
+    {
+        WaitingForMain,
+        OtherShown,
+        OtherClosed,
+        MainClosed
+    } stage = WaitingForMain;
+    bool timedOut = false;
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (deadline.hasExpired()) {
+            timedOut = true;
+            QCoreApplication::exit(1);
+            return;
+        }
+        switch (stage) {
+        case WaitingForMain:
+            if (m_mainForm->isVisible() && m_mainForm->isActiveWindow()) {
+                m_otherForm->show();
+                stage = OtherShown;
+            }
+            break;
+        case OtherShown:
+            if (QTest::qWaitForWindowExposed(m_otherForm)) {
+                // Closing another window does not end the program.
+                m_otherForm->close();
+                stage = OtherClosed;
+            }
+            break;
+        case OtherClosed:
+            m_otherForm->show();
+            if (byTitleBar) {
+                // What the platform sends when the title bar's close button is pressed.
+                QCloseEvent close;
+                QApplication::sendEvent(m_mainForm->windowHandle(), &close);
+            } else {
+                m_mainForm->close();
+            }
+            stage = MainClosed;
+            break;
+        case MainClosed:
+            break;
+        }
+    });
+    poll.start();
+    Application->Run();
+    poll.stop();
+
+    QVERIFY(!timedOut);
+    QCOMPARE(stage, MainClosed);
+    QVERIFY(!m_mainForm->isVisible());
+    m_otherForm->hide();
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("Pelmoro by Tomvar"));
+    TestApplication test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

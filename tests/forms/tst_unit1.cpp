@@ -1,0 +1,1123 @@
+#include "app/application.h"
+#include "core/calc.h"
+#include "core/fpuguard.h"
+#include "forms/Unit1.h"
+#include "tests/support/modalwatcher.h"
+#include "widgets/edit.h"
+#include "widgets/image.h"
+#include "widgets/spinedit.h"
+#include "widgets/xibutton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// The nine result boxes in reading order: days, hours, minutes of metal, crystal, deuterium.
+const QStringList resultNames = {
+    QStringLiteral("mgg"), QStringLiteral("mhh"), QStringLiteral("mmm"),
+    QStringLiteral("kgg"), QStringLiteral("khh"), QStringLiteral("kmm"),
+    QStringLiteral("dgg"), QStringLiteral("dhh"), QStringLiteral("dmm")};
+const QStringList noResults(9, QString());
+// Crystal stock 500, level 5, requirement 10000, everything else as the window starts.
+const QStringList workedExampleResults = {
+    QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+    QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("33"),
+    QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+
+// The seven text inputs and the three levels, by control name.
+const QStringList inputNames = {QStringLiteral("mp"),  QStringLiteral("mpo"), QStringLiteral("mr"),
+                                QStringLiteral("kp"),  QStringLiteral("kpo"), QStringLiteral("kr"),
+                                QStringLiteral("dp"),  QStringLiteral("dpo"), QStringLiteral("dr"),
+                                QStringLiteral("maxt")};
+
+// The full order, tab stops or not.
+const QStringList tabOrder = {
+    QStringLiteral("mp"),         QStringLiteral("mpo"),       QStringLiteral("mr"),
+    QStringLiteral("kp"),         QStringLiteral("kpo"),       QStringLiteral("kr"),
+    QStringLiteral("dp"),         QStringLiteral("dpo"),       QStringLiteral("maxt"),
+    QStringLiteral("dr"),         QStringLiteral("mgg"),       QStringLiteral("mhh"),
+    QStringLiteral("mmm"),        QStringLiteral("kgg"),       QStringLiteral("khh"),
+    QStringLiteral("kmm"),        QStringLiteral("dgg"),       QStringLiteral("dhh"),
+    QStringLiteral("dmm"),        QStringLiteral("XiButton1"), QStringLiteral("Button2"),
+    QStringLiteral("StatusBar1"), QStringLiteral("Button3"),   QStringLiteral("Button4"),
+    QStringLiteral("Button5"),    QStringLiteral("Button6"),   QStringLiteral("Button7"),
+    QStringLiteral("Button8"),    QStringLiteral("Button9"),   QStringLiteral("Button10"),
+    QStringLiteral("Button11"),   QStringLiteral("Button12")};
+
+// What Calculate gives for texts as the window holds them; the core has its own tests.
+QStringList expectedResults(const QMap<QString, QString> &texts)
+{
+    auto utf8 = [&](const char *name) { return texts.value(QLatin1String(name)).toStdString(); };
+    auto level = [&](const char *name, std::int32_t minimum) {
+        const std::string text = utf8(name);
+        return pelmoro::readIntegerText(text).value_or(minimum);
+    };
+    pelmoro::TCalcInput input;
+    input.stock = {utf8("mp"), utf8("kp"), utf8("dp")};
+    input.level = {level("mpo", 1), level("kpo", 0), level("dpo", 0)};
+    input.requirement = {utf8("mr"), utf8("kr"), utf8("dr")};
+    input.maxTemperature = utf8("maxt");
+    const pelmoro::TCalcOutput output = pelmoro::Calculate(input);
+    QStringList results;
+    for (const auto &resource : output.resource) {
+        results << QString::fromStdString(resource.days) << QString::fromStdString(resource.hours)
+                << QString::fromStdString(resource.minutes);
+    }
+    return results;
+}
+
+// Sends a key as the keyboard would: to the window that has the focus, through the platform.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(static_cast<QWidget *>(nullptr), key, modifiers);
+}
+
+void type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(static_cast<QWidget *>(nullptr), c.toLatin1());
+}
+
+void click(QWidget *widget, QPoint at = QPoint())
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+std::uint16_t x87ControlWord()
+{
+    std::uint16_t cw;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+#endif
+
+// What an error box showed.
+struct BoxSeen
+{
+    int count = 0;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget *parent = nullptr;
+};
+
+} // namespace
+
+class TestUnit1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void window();
+    void colourAndFont();
+    void controls_data();
+    void controls();
+    void pictures();
+    void statusBar();
+    void menu_data();
+    void menu();
+
+    void focusStartsInMp();
+    void tabWalk_data();
+    void tabWalk();
+    void arrowKeysMoveTheFocus_data();
+    void arrowKeysMoveTheFocus();
+    void arrowKeysWalkTheWholeOrder();
+    void selectAllOnFocus_data();
+    void selectAllOnFocus();
+    void shortcutsFromEveryEditBox_data();
+    void shortcutsFromEveryEditBox();
+    void shiftAndCtrlInsertStillEdit();
+    void enterDoesNotCalculate_data();
+    void enterDoesNotCalculate();
+    void enterPressesAFocusedPushButton();
+
+    void workedExample_data();
+    void workedExample();
+    void twoCalculationsGiveTheSame();
+    void failedCalculationKeepsEverything_data();
+    void failedCalculationKeepsEverything();
+    void levelTypedAs150_data();
+    void levelTypedAs150();
+    void reset();
+    void clearButtons_data();
+    void clearButtons();
+    void exit_data();
+    void exit();
+    void aboutShowsTheSameDialog();
+    void shortcutsAreDeadWhileAboutIsOpen();
+
+private:
+    template <class T = QWidget> T *control(const QString &name) const
+    {
+        T *found = m_form->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    TEdit *edit(const QString &name) const { return control<TEdit>(name); }
+    TSpinEdit *spin(const QString &name) const { return control<TSpinEdit>(name); }
+    QAction *action(const char *name) const { return control<QAction>(QLatin1String(name)); }
+    QStringList results() const;
+    QMap<QString, QString> inputs() const;
+    bool focusByTab(QWidget *target);
+    bool typeInto(const QString &name, const QString &text);
+    bool typeWorkedExample();
+    void chooseFromMenu(const char *menu, const char *item);
+    bool waitActive();
+
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestUnit1::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), control("mp"));
+}
+
+void TestUnit1::cleanup()
+{
+    m_form.reset();
+}
+
+QStringList TestUnit1::results() const
+{
+    QStringList texts;
+    for (const QString &name : resultNames)
+        texts << edit(name)->text();
+    return texts;
+}
+
+QMap<QString, QString> TestUnit1::inputs() const
+{
+    QMap<QString, QString> texts;
+    for (const QString &name : inputNames)
+        texts[name] = edit(name)->text();
+    return texts;
+}
+
+bool TestUnit1::waitActive()
+{
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == m_form.get(); });
+}
+
+// Tabs on until the target has the focus; false if a whole round of tab stops misses it.
+bool TestUnit1::focusByTab(QWidget *target)
+{
+    for (int i = 0; i < 13 && QApplication::focusWidget() != target; ++i)
+        press(Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+// Tabs into the control (which selects its text) and types over it; in the control that
+// already has the focus, Ctrl+A selects the text first.
+bool TestUnit1::typeInto(const QString &name, const QString &text)
+{
+    if (QApplication::focusWidget() == control(name))
+        press(Qt::Key_A, Qt::ControlModifier);
+    else if (!focusByTab(control(name)))
+        return false;
+    if (edit(name)->selectedText() != edit(name)->text())
+        return false;
+    type(text);
+    return edit(name)->text() == text;
+}
+
+bool TestUnit1::typeWorkedExample()
+{
+    return typeInto(QStringLiteral("kp"), QStringLiteral("500")) &&
+           typeInto(QStringLiteral("kpo"), QStringLiteral("5")) &&
+           typeInto(QStringLiteral("kr"), QStringLiteral("10000"));
+}
+
+// Opens the menu by a click on the menu bar and clicks the item.
+void TestUnit1::chooseFromMenu(const char *menuName, const char *itemName)
+{
+    auto *bar = control<QMenuBar>(QStringLiteral("MainMenu1"));
+    auto *menu = control<QMenu>(QLatin1String(menuName));
+    click(bar, bar->actionGeometry(menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+    click(menu, menu->actionGeometry(action(itemName)).center());
+}
+
+void TestUnit1::window()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Pelmoro v 1.4"));
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+
+    // 473 x 364 below the menu bar, the status bar's 19 pixels at the bottom of it.
+    auto *bar = control<QMenuBar>(QStringLiteral("MainMenu1"));
+    const int menuHeight = bar->isNativeMenuBar() ? 0 : bar->height();
+    QCOMPARE(m_form->size(), QSize(473, menuHeight + 364));
+    QCOMPARE(m_form->minimumSize(), m_form->size());
+    QCOMPARE(m_form->maximumSize(), m_form->size());
+    QCOMPARE(m_form->centralWidget()->geometry(), QRect(0, menuHeight, 473, 345));
+    QCOMPARE(control(QStringLiteral("StatusBar1"))->geometry(),
+             QRect(0, menuHeight + 345, 473, 19));
+
+    const QRect area = m_form->screen()->availableGeometry();
+    const QPoint offset = m_form->frameGeometry().center() - area.center();
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("off centre by (%1, %2)").arg(offset.x()).arg(offset.y())));
+}
+
+void TestUnit1::colourAndFont()
+{
+    QCOMPARE(m_form->backgroundRole(), QPalette::Button);
+    // An empty spot of the client area shows the button-face colour.
+    const QImage shot = m_form->grab().toImage();
+    const QPoint empty = m_form->centralWidget()->geometry().topLeft() + QPoint(3, 3);
+    QCOMPARE(shot.pixelColor(empty).rgb(), m_form->palette().color(QPalette::Button).rgb());
+
+    const QFont font = m_form->font();
+    const QStringList families = {QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                                  QStringLiteral("DejaVu Sans")};
+    QCOMPARE(font.families(), families);
+    QCOMPARE(font.pixelSize(), 11);
+    // One of them is there and is used at that size, and the controls inherit it.
+    const QFontInfo used(font);
+    QVERIFY2(families.contains(used.family()), qPrintable(used.family()));
+    QCOMPARE(used.pixelSize(), 11);
+    QCOMPARE(edit(QStringLiteral("mp"))->font(), font);
+    QCOMPARE(control<QLabel>(QStringLiteral("Label5"))->font(), font);
+}
+
+void TestUnit1::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("tabStop");
+
+    auto row = [](const char *name, const char *kind, QRect geometry, const QString &text = {},
+                  bool readOnly = false, bool tabStop = false) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QByteArray(kind) << geometry << text
+                            << readOnly << tabStop;
+    };
+    row("Label4", "QLabel", {24, 48, 50, 13}, QStringLiteral("Possedute"));
+    row("Label5", "QLabel", {7, 92, 67, 13}, QStringLiteral("Livello Miniere"));
+    row("Label6", "QLabel", {30, 160, 44, 13}, QStringLiteral("Richieste"));
+    row("Image1", "TImage", {104, 8, 42, 22});
+    row("Image2", "TImage", {240, 8, 42, 22});
+    row("Image3", "TImage", {376, 8, 42, 22});
+    row("Label1", "QLabel", {48, 264, 27, 13}, QStringLiteral("Giorni"));
+    row("Label2", "QLabel", {56, 288, 17, 13}, QStringLiteral("Ore"));
+    row("Label3", "QLabel", {48, 312, 28, 13}, QStringLiteral("Minuti"));
+    row("Label7", "QLabel", {346, 124, 34, 13}, QStringLiteral("\u00b0C Max"));
+    row("mp", "TEdit", {85, 48, 80, 21}, {}, false, true);
+    row("dp", "TEdit", {349, 48, 80, 21}, {}, false, true);
+    row("mr", "TEdit", {85, 161, 80, 21}, {}, false, true);
+    row("kr", "TEdit", {217, 161, 80, 21}, {}, false, true);
+    row("dr", "TEdit", {349, 161, 80, 21}, {}, false, true);
+    row("kp", "TEdit", {217, 48, 80, 21}, {}, false, true);
+    row("mgg", "TEdit", {113, 256, 40, 21}, {}, true);
+    row("mhh", "TEdit", {113, 280, 40, 21}, {}, true);
+    row("mmm", "TEdit", {113, 304, 40, 21}, {}, true);
+    row("kgg", "TEdit", {237, 256, 40, 21}, {}, true);
+    row("khh", "TEdit", {237, 280, 40, 21}, {}, true);
+    row("kmm", "TEdit", {237, 304, 40, 21}, {}, true);
+    row("dgg", "TEdit", {369, 256, 40, 21}, {}, true);
+    row("dhh", "TEdit", {369, 280, 40, 21}, {}, true);
+    row("dmm", "TEdit", {369, 304, 40, 21}, {}, true);
+    row("Button2", "QPushButton", {352, 205, 75, 25}, QStringLiteral("Reset"), false, true);
+    row("Button3", "QPushButton", {165, 48, 25, 21}, QStringLiteral("X"));
+    row("Button4", "QPushButton", {165, 88, 25, 21}, QStringLiteral("X"));
+    row("Button5", "QPushButton", {165, 160, 25, 21}, QStringLiteral("X"));
+    row("Button6", "QPushButton", {297, 48, 25, 21}, QStringLiteral("X"));
+    row("Button7", "QPushButton", {297, 88, 25, 21}, QStringLiteral("X"));
+    row("Button8", "QPushButton", {297, 160, 25, 21}, QStringLiteral("X"));
+    row("Button9", "QPushButton", {429, 48, 25, 21}, QStringLiteral("X"));
+    row("Button10", "QPushButton", {429, 88, 25, 21}, QStringLiteral("X"));
+    row("Button11", "QPushButton", {428, 160, 25, 21}, QStringLiteral("X"));
+    row("mpo", "TSpinEdit", {97, 88, 57, 22}, QStringLiteral("1"), false, true);
+    row("kpo", "TSpinEdit", {229, 88, 57, 22}, QStringLiteral("1"), false, true);
+    row("dpo", "TSpinEdit", {361, 88, 57, 22}, QStringLiteral("1"), false, true);
+    row("maxt", "TEdit", {384, 120, 33, 21}, {}, false, true);
+    row("Button12", "QPushButton", {418, 121, 21, 17}, QStringLiteral("X"));
+    row("XiButton1", "TXiButton", {196, 200, 81, 41}, QStringLiteral("Calcola"), false, true);
+}
+
+void TestUnit1::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, tabStop);
+
+    QWidget *widget = control(name);
+    QCOMPARE(QByteArray(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget(), m_form->centralWidget());
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        // A label keeps its place and sizes itself to its text in whatever face stands in.
+        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+        QVERIFY(label->height() >= label->fontMetrics().height());
+    } else {
+        QCOMPARE(widget->geometry(), geometry);
+    }
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->isEnabled());
+
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        QCOMPARE(button->text(), text);
+    } else if (auto *box = qobject_cast<QLineEdit *>(widget)) {
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->isReadOnly(), readOnly);
+        QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
+    }
+    if (!qobject_cast<QLabel *>(widget) && !qobject_cast<TImage *>(widget)) {
+        // Every control takes the focus on a left press; only the tab stops take it by Tab.
+        QVERIFY(widget->focusPolicy() & Qt::ClickFocus);
+        QCOMPARE(bool(widget->focusPolicy() & Qt::TabFocus), tabStop);
+    }
+}
+
+void TestUnit1::pictures()
+{
+    for (const char *name : {"Image1", "Image2", "Image3"}) {
+        const QImage picture = control<TImage>(QLatin1String(name))->picture();
+        QVERIFY2(!picture.isNull(), name);
+        QCOMPARE(picture.size(), QSize(42, 22));
+    }
+    // Three different pictures.
+    QVERIFY(control<TImage>(QStringLiteral("Image1"))->picture() !=
+            control<TImage>(QStringLiteral("Image2"))->picture());
+    QVERIFY(control<TImage>(QStringLiteral("Image2"))->picture() !=
+            control<TImage>(QStringLiteral("Image3"))->picture());
+}
+
+void TestUnit1::statusBar()
+{
+    auto *bar = control<QStatusBar>(QStringLiteral("StatusBar1"));
+    QCOMPARE(m_form->statusBar(), bar);
+    QVERIFY(!bar->isSizeGripEnabled());
+    auto *first = control<QLabel>(QStringLiteral("StatusBar1Panel0"));
+    auto *second = control<QLabel>(QStringLiteral("StatusBar1Panel1"));
+    QCOMPARE(first->text(), QStringLiteral("Realizzato interamente da Tomvar"));
+    QCOMPARE(second->text(), QStringLiteral("Versione 1.4"));
+    QVERIFY(first->isVisible() && second->isVisible());
+    QCOMPARE(first->width(), 300);
+    QVERIFY(first->x() < 8);
+    QVERIFY(second->x() >= first->geometry().right());
+    // The last panel runs to the end of the bar.
+    QVERIFY2(second->geometry().right() >= bar->width() - 8,
+             qPrintable(QString::number(second->geometry().right())));
+
+    // The platform's status-bar font, not the window's.
+    const QFont system = QApplication::font("QStatusBar");
+    for (QWidget *widget : {static_cast<QWidget *>(bar), static_cast<QWidget *>(first),
+                            static_cast<QWidget *>(second)}) {
+        QCOMPARE(widget->font().family(), system.family());
+        QCOMPARE(widget->font().pointSizeF(), system.pointSizeF());
+        QCOMPARE(widget->font().pixelSize(), system.pixelSize());
+        QVERIFY(widget->font().families() != m_form->font().families());
+    }
+}
+
+void TestUnit1::menu_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QByteArray>("menu");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+
+    QTest::newRow("Calcola1") << QByteArray("Calcola1") << QByteArray("File1")
+                              << QStringLiteral("&Calcola") << QStringLiteral("Ins");
+    QTest::newRow("Esci1") << QByteArray("Esci1") << QByteArray("File1") << QStringLiteral("&Esci")
+                           << QStringLiteral("F4");
+    QTest::newRow("About1") << QByteArray("About1") << QByteArray("N1") << QStringLiteral("&About")
+                            << QStringLiteral("F1");
+}
+
+void TestUnit1::menu()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, menu);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+
+    auto *bar = control<QMenuBar>(QStringLiteral("MainMenu1"));
+    QCOMPARE(m_form->menuBar(), bar);
+    auto *file = control<QMenu>(QStringLiteral("File1"));
+    auto *help = control<QMenu>(QStringLiteral("N1"));
+    QCOMPARE(bar->actions(), QList<QAction *>({file->menuAction(), help->menuAction()}));
+    QCOMPARE(file->title(), QStringLiteral("&File"));
+    QCOMPARE(help->title(), QStringLiteral("?"));
+    QVERIFY(QKeySequence::mnemonic(help->title()).isEmpty());
+
+    QAction *entry = action(item.constData());
+    QVERIFY(control<QMenu>(QString::fromLatin1(menu))->actions().contains(entry));
+    QCOMPARE(entry->text(), caption);
+    QCOMPARE(entry->shortcuts().size(), 1);
+    QCOMPARE(entry->shortcut().toString(QKeySequence::NativeText), shortcut);
+    QCOMPARE(entry->shortcutContext(), Qt::WindowShortcut);
+}
+
+void TestUnit1::focusStartsInMp()
+{
+    QCOMPARE(QApplication::focusWidget(), control("mp"));
+}
+
+void TestUnit1::tabWalk_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+}
+
+void TestUnit1::tabWalk()
+{
+    QFETCH(bool, backwards);
+    QStringList walk = {
+        QStringLiteral("mpo"),       QStringLiteral("mr"),      QStringLiteral("kp"),
+        QStringLiteral("kpo"),       QStringLiteral("kr"),      QStringLiteral("dp"),
+        QStringLiteral("dpo"),       QStringLiteral("maxt"),    QStringLiteral("dr"),
+        QStringLiteral("XiButton1"), QStringLiteral("Button2"), QStringLiteral("mp")};
+    if (backwards) {
+        std::reverse(walk.begin(), walk.end() - 1);
+    }
+    for (const QString &expected : walk) {
+        if (backwards)
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    }
+}
+
+void TestUnit1::arrowKeysMoveTheFocus_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+
+    auto row = [](const char *name, const char *from, Qt::Key key, const char *to) {
+        QTest::newRow(name) << QString::fromLatin1(from) << int(key) << QString::fromLatin1(to);
+    };
+    row("Calcola Left to a result box", "XiButton1", Qt::Key_Left, "dmm");
+    row("Calcola Up", "XiButton1", Qt::Key_Up, "dmm");
+    row("Calcola Right", "XiButton1", Qt::Key_Right, "Button2");
+    row("Calcola Down", "XiButton1", Qt::Key_Down, "Button2");
+    row("Reset Right to the status bar", "Button2", Qt::Key_Right, "StatusBar1");
+    row("Reset Left", "Button2", Qt::Key_Left, "XiButton1");
+    row("status bar Right", "StatusBar1", Qt::Key_Right, "Button3");
+    row("status bar Up", "StatusBar1", Qt::Key_Up, "Button2");
+    row("clear button Left", "Button3", Qt::Key_Left, "StatusBar1");
+    row("clear button Down", "Button7", Qt::Key_Down, "Button8");
+    row("last control wraps round", "Button12", Qt::Key_Right, "mp");
+    row("Button11 Right", "Button11", Qt::Key_Right, "Button12");
+    row("edit box keeps Right", "mp", Qt::Key_Right, "mp");
+    row("result box keeps Left", "kgg", Qt::Key_Left, "kgg");
+}
+
+void TestUnit1::arrowKeysMoveTheFocus()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+
+    // A click would run the button's command, which moves the focus on.
+    QWidget *start = control(from);
+    start->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+    press(Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    press(Qt::Key(key), Qt::ShiftModifier);
+    const qsizetype there = tabOrder.indexOf(to);
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    // Shift makes no difference on the controls that move the focus; edit boxes keep the keys.
+    const bool moves = to.startsWith(QLatin1String("Button")) || to == QLatin1String("XiButton1") ||
+                       to == QLatin1String("StatusBar1");
+    if (moves)
+        to = tabOrder[(there + (forward ? 1 : tabOrder.size() - 1)) % tabOrder.size()];
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    // With Alt the keys move nothing.
+    press(Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+}
+
+void TestUnit1::arrowKeysWalkTheWholeOrder()
+{
+    // Right from Calcola walks every later control, tab stops or not, and wraps round to mp;
+    // Left from Button12 walks back to Calcola and on into the result boxes.
+    const qsizetype calcola = tabOrder.indexOf(QStringLiteral("XiButton1"));
+    click(control(QStringLiteral("XiButton1")));
+    for (qsizetype i = calcola + 1; i < tabOrder.size(); ++i) {
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget()->objectName(), tabOrder[i]);
+    }
+    press(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("mp"));
+
+    control(QStringLiteral("Button12"))->setFocus(Qt::OtherFocusReason);
+    for (qsizetype i = tabOrder.size() - 2; i >= calcola - 1; --i) {
+        press(Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget()->objectName(), tabOrder[i]);
+    }
+}
+
+void TestUnit1::selectAllOnFocus_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("how");
+
+    for (const char *name : {"kp", "kpo", "maxt"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 by Tab").arg(name)))
+            << QString::fromLatin1(name) << QStringLiteral("tab");
+        QTest::newRow(qPrintable(QStringLiteral("%1 by a click inside").arg(name)))
+            << QString::fromLatin1(name) << QStringLiteral("click");
+    }
+    QTest::newRow("result box by an arrow key") << QStringLiteral("dmm") << QStringLiteral("arrow");
+    QTest::newRow("mpo by its clear button") << QStringLiteral("mpo") << QStringLiteral("clear");
+}
+
+void TestUnit1::selectAllOnFocus()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, how);
+
+    TEdit *box = edit(name);
+    // Something to select: a calculation fills the result boxes.
+    edit(QStringLiteral("kp"))->setText(QStringLiteral("500"));
+    edit(QStringLiteral("maxt"))->setText(QStringLiteral("-40"));
+    spin(QStringLiteral("kpo"))->setText(QStringLiteral("12"));
+    press(Qt::Key_Insert);
+    QVERIFY(!box->text().isEmpty());
+    if (how == QLatin1String("clear")) {
+        QVERIFY(typeInto(name, QStringLiteral("77")));
+        click(control(QStringLiteral("Button4")));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->text(), QStringLiteral("1"));
+        QCOMPARE(box->selectedText(), QStringLiteral("1"));
+    } else if (how == QLatin1String("tab")) {
+        QVERIFY(focusByTab(box));
+        QCOMPARE(box->selectedText(), box->text());
+    } else if (how == QLatin1String("click")) {
+        click(box, QPoint(3, box->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(!box->hasSelectedText());
+    } else {
+        click(control(QStringLiteral("XiButton1")));
+        press(Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->selectedText(), box->text());
+    }
+}
+
+void TestUnit1::shortcutsFromEveryEditBox_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+
+    QStringList boxes = inputNames;
+    boxes << resultNames;
+    for (const QString &name : boxes) {
+        QTest::newRow(qPrintable(name + QStringLiteral(" Ins"))) << name << int(Qt::Key_Insert);
+        QTest::newRow(qPrintable(name + QStringLiteral(" F1"))) << name << int(Qt::Key_F1);
+        QTest::newRow(qPrintable(name + QStringLiteral(" F4"))) << name << int(Qt::Key_F4);
+    }
+}
+
+void TestUnit1::shortcutsFromEveryEditBox()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+
+    // The worked example, so that a calculation shows.
+    edit(QStringLiteral("kp"))->setText(QStringLiteral("500"));
+    spin(QStringLiteral("kpo"))->setText(QStringLiteral("5"));
+    edit(QStringLiteral("kr"))->setText(QStringLiteral("10000"));
+    TEdit *box = edit(name);
+    click(box, QPoint(3, box->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), box);
+    const QString before = box->text();
+
+    QPointer<QWidget> about;
+    ModalWatcher watcher([&](QWidget *modal) {
+        about = modal;
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key(key));
+
+    switch (key) {
+    case Qt::Key_Insert:
+        QCOMPARE(results(), workedExampleResults);
+        QCOMPARE(watcher.seen(), 0);
+        QCOMPARE(QApplication::focusWidget(), box);
+        // An input keeps its text: the key went to the menu, not to the box.
+        if (resultNames.contains(name))
+            QCOMPARE(box->text(), workedExampleResults[resultNames.indexOf(name)]);
+        else
+            QCOMPARE(box->text(), before);
+        break;
+    case Qt::Key_F1:
+        QCOMPARE(watcher.seen(), 1);
+        QVERIFY(!watcher.timedOut());
+        QVERIFY(about && about->inherits("TAboutdialog"));
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(results(), noResults);
+        break;
+    case Qt::Key_F4:
+        QCOMPARE(watcher.seen(), 0);
+        QVERIFY(!m_form->isVisible());
+        break;
+    }
+}
+
+void TestUnit1::shiftAndCtrlInsertStillEdit()
+{
+    QVERIFY(typeInto(QStringLiteral("mp"), QStringLiteral("123")));
+    press(Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->clear();
+    press(Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("123"));
+
+    QVERIFY(focusByTab(control(QStringLiteral("mr"))));
+    press(Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(edit(QStringLiteral("mr"))->text(), QStringLiteral("123"));
+    // Neither was taken for Calculate.
+    QCOMPARE(results(), noResults);
+}
+
+void TestUnit1::enterDoesNotCalculate_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"mp", "mpo", "kr", "maxt", "kmm"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestUnit1::enterDoesNotCalculate()
+{
+    QFETCH(QString, name);
+    edit(QStringLiteral("kp"))->setText(QStringLiteral("500"));
+    click(edit(name), QPoint(3, 5));
+    ModalWatcher watcher([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    QCOMPARE(results(), noResults);
+    QCOMPARE(watcher.seen(), 0);
+    QCOMPARE(QApplication::focusWidget(), edit(name));
+}
+
+void TestUnit1::enterPressesAFocusedPushButton()
+{
+    QVERIFY(typeInto(QStringLiteral("mp"), QStringLiteral("123")));
+    click(control(QStringLiteral("Button3")));
+    QVERIFY(edit(QStringLiteral("mp"))->text().isEmpty());
+    QVERIFY(typeInto(QStringLiteral("kr"), QStringLiteral("9")));
+    QVERIFY(focusByTab(control(QStringLiteral("Button2"))));
+    press(Qt::Key_Return);
+    QVERIFY(edit(QStringLiteral("kr"))->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), control("mp"));
+}
+
+void TestUnit1::workedExample_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("Calculate button") << QStringLiteral("button");
+    QTest::newRow("menu item") << QStringLiteral("menu");
+    QTest::newRow("menu by its access keys") << QStringLiteral("access keys");
+    QTest::newRow("Ins") << QStringLiteral("Ins");
+}
+
+void TestUnit1::workedExample()
+{
+    QFETCH(QString, trigger);
+    QVERIFY(typeWorkedExample());
+    const QMap<QString, QString> typed = inputs();
+    QSignalSpy calculations(action("Calcola1"), &QAction::triggered);
+    QSignalSpy clicks(control<TXiButton>(QStringLiteral("XiButton1")), &TXiButton::clicked);
+
+    if (trigger == QLatin1String("button")) {
+        click(control(QStringLiteral("XiButton1")));
+    } else if (trigger == QLatin1String("menu")) {
+        chooseFromMenu("File1", "Calcola1");
+    } else if (trigger == QLatin1String("access keys")) {
+        press(Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), control("File1"));
+        press(Qt::Key_C);
+    } else {
+        press(Qt::Key_Insert);
+    }
+
+    QTRY_COMPARE(results(), workedExampleResults);
+    QCOMPARE(calculations.size() + clicks.size(), 1);
+    QCOMPARE(inputs(), typed);
+    // The button takes the focus when pressed; the menu and Ins leave it where it was.
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 control(trigger == QLatin1String("button") ? QStringLiteral("XiButton1")
+                                                            : QStringLiteral("kr")));
+}
+
+void TestUnit1::twoCalculationsGiveTheSame()
+{
+    QVERIFY(typeInto(QStringLiteral("mp"), QStringLiteral("100")));
+    QVERIFY(typeInto(QStringLiteral("mpo"), QStringLiteral("10")));
+    QVERIFY(typeInto(QStringLiteral("mr"), QStringLiteral("50000")));
+    QVERIFY(typeInto(QStringLiteral("dpo"), QStringLiteral("12")));
+    QVERIFY(typeInto(QStringLiteral("maxt"), QStringLiteral("-40")));
+    QVERIFY(typeInto(QStringLiteral("dr"), QStringLiteral("90000")));
+    const QStringList expected = expectedResults(inputs());
+    QVERIFY(expected != noResults);
+
+    click(control(QStringLiteral("XiButton1")));
+    QCOMPARE(results(), expected);
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // two clicks, not a double click
+    click(control(QStringLiteral("XiButton1")));
+    QCOMPARE(results(), expected);
+}
+
+void TestUnit1::failedCalculationKeepsEverything_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("fixed");
+    QTest::addColumn<bool>("byButton");
+
+    QTest::newRow("letters in a stock, Ins")
+        << QStringLiteral("mp") << QStringLiteral("abc")
+        << QStringLiteral("'abc' is not a valid integer value.") << QString() << false;
+    QTest::newRow("letter after a requirement, button")
+        << QStringLiteral("kr") << QStringLiteral("10000x")
+        << QStringLiteral("'10000x' is not a valid integer value.") << QStringLiteral("10000")
+        << true;
+    QTest::newRow("decimal temperature, Ins")
+        << QStringLiteral("maxt") << QStringLiteral("1.5")
+        << QStringLiteral("'1.5' is not a valid integer value.") << QString() << false;
+    QTest::newRow("overflowing crystal level, Ins")
+        << QStringLiteral("kpo") << QStringLiteral("200000")
+        << QStringLiteral("Floating point overflow.") << QStringLiteral("5") << false;
+    QTest::newRow("overflowing deuterium level, button")
+        << QStringLiteral("dpo") << QStringLiteral("200000")
+        << QStringLiteral("Floating point overflow.") << QStringLiteral("1") << true;
+}
+
+void TestUnit1::failedCalculationKeepsEverything()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, fixed);
+    QFETCH(bool, byButton);
+
+    QVERIFY(typeWorkedExample());
+    press(Qt::Key_Insert);
+    QCOMPARE(results(), workedExampleResults);
+
+    QVERIFY(typeInto(name, typed));
+    const QMap<QString, QString> before = inputs();
+    QWidget *focused = byButton ? control(QStringLiteral("XiButton1")) : control(name);
+
+    BoxSeen box;
+    ModalWatcher watcher([&](QWidget *modal) {
+        auto *messageBox = qobject_cast<QMessageBox *>(modal);
+        ++box.count;
+        if (messageBox) {
+            box.title = messageBox->windowTitle();
+            box.text = messageBox->text();
+            box.icon = messageBox->icon();
+            box.buttons = messageBox->standardButtons();
+            box.parent = messageBox->parentWidget();
+            // The inputs are as typed while it is up.
+            QCOMPARE(inputs(), before);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        press(Qt::Key_Return);
+    });
+    if (byButton)
+        click(control(QStringLiteral("XiButton1")));
+    else
+        press(Qt::Key_Insert);
+
+    QCOMPARE(box.count, 1);
+    QVERIFY(!watcher.timedOut());
+    QCOMPARE(box.title, QStringLiteral("Pelmoro by Tomvar"));
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.parent, m_form.get());
+
+    // Nothing undone: old results, inputs as typed, and the window takes input again where it
+    // left off.
+    QVERIFY(waitActive());
+    QCOMPARE(results(), workedExampleResults);
+    QCOMPARE(inputs(), before);
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+#if defined(__x86_64__) || defined(__i386__)
+    QCOMPARE(x87ControlWord() & 0x0F3F, 0x033F);
+#endif
+
+    // The next ordinary calculation works.
+    QVERIFY(typeInto(name, fixed.isEmpty() ? QStringLiteral("0") : fixed));
+    if (fixed.isEmpty()) {
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+    }
+    const QStringList expected = expectedResults(inputs());
+    press(Qt::Key_Insert);
+    QCOMPARE(results(), expected);
+    QCOMPARE(watcher.seen(), 1);
+}
+
+void TestUnit1::levelTypedAs150_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("levelShown");
+    QTest::addColumn<int>("levelUsed"); // 0: no calculation
+
+    QTest::newRow("Tab") << QStringLiteral("Tab") << QStringLiteral("100") << 0;
+    QTest::newRow("Ins") << QStringLiteral("Ins") << QStringLiteral("150") << 150;
+    QTest::newRow("menu item") << QStringLiteral("menu") << QStringLiteral("150") << 150;
+    QTest::newRow("Calculate button") << QStringLiteral("button") << QStringLiteral("100") << 100;
+    QTest::newRow("arrow of kpo") << QStringLiteral("arrow") << QStringLiteral("100") << 0;
+    QTest::newRow("clear button of mp") << QStringLiteral("clear") << QStringLiteral("100") << 0;
+}
+
+void TestUnit1::levelTypedAs150()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, levelShown);
+    QFETCH(int, levelUsed);
+
+    QVERIFY(typeInto(QStringLiteral("mp"), QStringLiteral("7")));
+    QVERIFY(typeInto(QStringLiteral("mr"), QStringLiteral("1000000")));
+    // Typed last, so it still has the focus and its leaving rule has not run.
+    QVERIFY(typeInto(QStringLiteral("mpo"), QStringLiteral("150")));
+
+    QMap<QString, QString> at150 = inputs();
+    QMap<QString, QString> at100 = at150;
+    at100[QStringLiteral("mpo")] = QStringLiteral("100");
+    // The two levels give different results, so the test sees which one was used.
+    QVERIFY(expectedResults(at150) != expectedResults(at100));
+
+    if (action == QLatin1String("Tab")) {
+        press(Qt::Key_Tab);
+    } else if (action == QLatin1String("Ins")) {
+        press(Qt::Key_Insert);
+    } else if (action == QLatin1String("menu")) {
+        chooseFromMenu("File1", "Calcola1");
+    } else if (action == QLatin1String("button")) {
+        click(control(QStringLiteral("XiButton1")));
+    } else if (action == QLatin1String("arrow")) {
+        click(spin(QStringLiteral("kpo"))->upButton());
+        QCOMPARE(QApplication::focusWidget(), control("kpo"));
+        QCOMPARE(edit(QStringLiteral("kpo"))->text(), QStringLiteral("2"));
+    } else {
+        click(control(QStringLiteral("Button3")));
+        QCOMPARE(QApplication::focusWidget(), control("mp"));
+        QVERIFY(edit(QStringLiteral("mp"))->text().isEmpty());
+    }
+
+    QTRY_COMPARE(edit(QStringLiteral("mpo"))->text(), levelShown);
+    if (levelUsed == 150)
+        QCOMPARE(results(), expectedResults(at150));
+    else if (levelUsed == 100)
+        QCOMPARE(results(), expectedResults(at100));
+    else
+        QCOMPARE(results(), noResults);
+}
+
+void TestUnit1::reset()
+{
+    const QStringList typed = {QStringLiteral("1"),  QStringLiteral("150"), QStringLiteral("30"),
+                               QStringLiteral("40"), QStringLiteral("7"),   QStringLiteral("3000"),
+                               QStringLiteral("5"),  QStringLiteral("9"),   QStringLiteral("6000"),
+                               QStringLiteral("25")};
+    for (qsizetype i = 0; i < inputNames.size(); ++i)
+        QVERIFY(typeInto(inputNames[i], typed[i]));
+    press(Qt::Key_Insert);
+    QVERIFY(results() != noResults);
+    // A level with the focus and a value beyond its range: the press applies the leaving rule,
+    // then Reset sets 1 anyway.
+    QVERIFY(typeInto(QStringLiteral("mpo"), QStringLiteral("150")));
+
+    click(control(QStringLiteral("Button2")));
+
+    QCOMPARE(results(), noResults);
+    for (const QString &name : inputNames) {
+        const bool level = qobject_cast<TSpinEdit *>(control(name)) != nullptr;
+        QCOMPARE(edit(name)->text(), level ? QStringLiteral("1") : QString());
+    }
+    QCOMPARE(QApplication::focusWidget(), control("mp"));
+}
+
+void TestUnit1::clearButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("target");
+
+    const char *pairs[][2] = {{"Button3", "mp"},   {"Button4", "mpo"},  {"Button5", "mr"},
+                              {"Button6", "kp"},   {"Button7", "kpo"},  {"Button8", "kr"},
+                              {"Button9", "dp"},   {"Button10", "dpo"}, {"Button11", "dr"},
+                              {"Button12", "maxt"}};
+    for (const auto &pair : pairs)
+        QTest::newRow(pair[0]) << QString::fromLatin1(pair[0]) << QString::fromLatin1(pair[1]);
+}
+
+void TestUnit1::clearButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, target);
+
+    const QStringList typed = {QStringLiteral("1"),  QStringLiteral("20"), QStringLiteral("30"),
+                               QStringLiteral("40"), QStringLiteral("7"),  QStringLiteral("3000"),
+                               QStringLiteral("5"),  QStringLiteral("9"),  QStringLiteral("6000"),
+                               QStringLiteral("25")};
+    for (qsizetype i = 0; i < inputNames.size(); ++i)
+        QVERIFY(typeInto(inputNames[i], typed[i]));
+    press(Qt::Key_Insert);
+    const QStringList shown = results();
+    QVERIFY(shown != noResults);
+    QMap<QString, QString> expected = inputs();
+    const bool level = qobject_cast<TSpinEdit *>(control(target)) != nullptr;
+    expected[target] = level ? QStringLiteral("1") : QString();
+
+    click(control(button));
+
+    QCOMPARE(inputs(), expected);
+    QCOMPARE(results(), shown);
+    QCOMPARE(QApplication::focusWidget(), control(target));
+    QCOMPARE(edit(target)->selectedText(), edit(target)->text());
+}
+
+void TestUnit1::exit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("F4") << QStringLiteral("F4");
+    QTest::newRow("menu item") << QStringLiteral("menu");
+    QTest::newRow("menu by its access keys") << QStringLiteral("access keys");
+    QTest::newRow("title-bar close button") << QStringLiteral("close button");
+}
+
+void TestUnit1::exit()
+{
+    QFETCH(QString, how);
+    QVERIFY(typeWorkedExample());
+    ModalWatcher watcher([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+
+    if (how == QLatin1String("F4")) {
+        press(Qt::Key_F4);
+    } else if (how == QLatin1String("menu")) {
+        chooseFromMenu("File1", "Esci1");
+    } else if (how == QLatin1String("access keys")) {
+        press(Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), control("File1"));
+        press(Qt::Key_E);
+    } else {
+        QCloseEvent close;
+        QApplication::sendEvent(m_form->windowHandle(), &close);
+    }
+    // Closed at once, with no question asked.
+    QTRY_VERIFY(!m_form->isVisible());
+    QCOMPARE(watcher.seen(), 0);
+}
+
+void TestUnit1::aboutShowsTheSameDialog()
+{
+    QList<QPointer<QWidget>> shown;
+    ModalWatcher watcher([&](QWidget *modal) {
+        shown << modal;
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_F1);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(waitActive());
+    chooseFromMenu("N1", "About1");
+    QTRY_COMPARE(shown.size(), 2);
+    QVERIFY(!watcher.timedOut());
+
+    QVERIFY(shown[0] && shown[0]->inherits("TAboutdialog"));
+    QCOMPARE(shown[1].data(), shown[0].data());
+    // Kept, hidden, owned by the application object rather than by the window.
+    QVERIFY(shown[0]->isHidden());
+    QVERIFY(!shown[0]->parentWidget());
+}
+
+void TestUnit1::shortcutsAreDeadWhileAboutIsOpen()
+{
+    QVERIFY(typeWorkedExample());
+    QSignalSpy calculations(action("Calcola1"), &QAction::triggered);
+    QSignalSpy exits(action("Esci1"), &QAction::triggered);
+    QSignalSpy abouts(action("About1"), &QAction::triggered);
+
+    bool stillOpen = false;
+    QStringList resultsWhileOpen;
+    ModalWatcher watcher([&](QWidget *modal) {
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        for (Qt::Key key : {Qt::Key_Insert, Qt::Key_F4, Qt::Key_F1})
+            press(key);
+        QTest::qWait(50);
+        stillOpen = QApplication::activeModalWidget() == modal && modal->isVisible();
+        resultsWhileOpen = results();
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_F1);
+
+    QCOMPARE(watcher.seen(), 1);
+    QVERIFY(!watcher.timedOut());
+    QVERIFY(stillOpen);
+    QCOMPARE(resultsWhileOpen, noResults);
+    QCOMPARE(calculations.size(), 0);
+    QCOMPARE(exits.size(), 0);
+    QCOMPARE(abouts.size(), 1);
+    QVERIFY(m_form->isVisible());
+
+    // Back in the window, Ins calculates again.
+    QVERIFY(waitActive());
+    press(Qt::Key_Insert);
+    QCOMPARE(results(), workedExampleResults);
+}
+
+int main(int argc, char *argv[])
+{
+    pelmoro::setCalculationMode();
+    TApplication application(argc, argv);
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("Pelmoro by Tomvar"));
+    TestUnit1 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_unit1.moc"
