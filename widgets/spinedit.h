@@ -13,6 +13,9 @@ class SpinArrowButton;
 class TSpinEdit : public TEdit
 {
     Q_OBJECT
+    Q_PROPERTY(int minValue READ minValue WRITE setMinValue)
+    Q_PROPERTY(int maxValue READ maxValue WRITE setMaxValue)
+    Q_PROPERTY(int value READ value WRITE setValue STORED false)
 public:
     explicit TSpinEdit(QWidget *parent = nullptr);
 
