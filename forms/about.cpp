@@ -1,5 +1,7 @@
 #include "forms/about.h"
 
+#include "app/version.h"
+
 #include <QFont>
 #include <QKeyEvent>
 #include <QScreen>
@@ -8,9 +10,10 @@
 
 namespace {
 
-// Where the memo sends the reader: the game's site and the author's mailbox.
-constexpr char gameWebAddress[] = "www.example.org";
-constexpr char authorEmail[] = "tomvar@example.org";
+// Where the memo sends the reader: the game's site and the author's mailbox, defined once with
+// the rest of the program's identity.
+constexpr char gameWebAddress[] = PELMORO_WEB_ADDRESS;
+constexpr char authorEmail[] = PELMORO_EMAIL_ADDRESS;
 
 // The box is drawn for a 96 dpi screen, so sizes are pixels, not points.
 constexpr int clientWidth = 233;
