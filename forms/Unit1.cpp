@@ -6,7 +6,6 @@
 #include "forms/about.h"
 #include "widgets/image.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
