@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/version.h"
 #include "core/fpuguard.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void TApplication::Initialize()
     if (m_application)
         return;
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
+    QApplication::setDesktopFileName(QStringLiteral(PELMORO_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/pelmoro.png")));
 }
 

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what lands where.
+#   usage: install.sh <build directory> <application id>
+set -euo pipefail
+build=$1
+id=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+status=0
+expect_file() {
+    if [ ! -f "$prefix/$1" ]; then
+        echo "FAIL: $1 was not installed" >&2
+        status=1
+    fi
+}
+for program in pelmoro pelmoro-calc; do
+    expect_file "bin/$program"
+    [ -x "$prefix/bin/$program" ] || { echo "FAIL: bin/$program is not executable" >&2; status=1; }
+done
+expect_file "share/applications/$id.desktop"
+expect_file "share/metainfo/$id.metainfo.xml"
+expect_file "share/icons/hicolor/32x32/apps/$id.png"
+expect_file "share/icons/hicolor/48x48/apps/$id.png"
+[ "$status" -eq 0 ] || exit 1
+
+# The entry starts the installed program and names the installed icon.
+grep -qx "Exec=pelmoro" "$prefix/share/applications/$id.desktop" || { echo "FAIL: Exec" >&2; exit 1; }
+grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || { echo "FAIL: Icon" >&2; exit 1; }
+grep -q "<release version=\"1.4\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    { echo "FAIL: the metainfo does not name release 1.4" >&2; exit 1; }
+
+# The installed command-line front end works on its own.
+answer=$(printf '\t1\t\t500\t5\t10000\t\t1\t\t\n' | "$prefix/bin/pelmoro-calc")
+[ "$answer" = "$(printf '0\t0\t0\t2\t7\t33\t0\t0\t0')" ] ||
+    { echo "FAIL: installed pelmoro-calc answered: $answer" >&2; exit 1; }
+echo "installed layout is complete"
