@@ -6,13 +6,100 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTextBoundaryFinder>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cfenv>
 #include <ranges>
 #include <stdexcept>
+#include <string>
 
 TApplication *Application = nullptr;
+
+namespace {
+
+// A message longer than this (in UTF-16 units) is shown shortened in the middle: its first and
+// last characters with an ellipsis between, so the box stays small and quick to lay out (a box
+// laying out a pasted megabyte takes seconds) and the end of the message, which says what went
+// wrong, stays in sight. The user's full text is still in the box it was typed into.
+constexpr qsizetype kLongMessage = 300;
+constexpr qsizetype kShownHead = 200;
+constexpr qsizetype kShownTail = 60;
+// The label wraps only at spaces, so a longer run without one would run off the box's edge and
+// be cut. Such a run gets an invisible break opportunity every few characters.
+constexpr qsizetype kLongestUnbrokenRun = 40;
+constexpr qsizetype kBreakEvery = 8;
+constexpr QChar kZeroWidthSpace(0x200B);
+constexpr QChar kEllipsis(0x2026);
+
+// The nearest grapheme boundary at or before (or after) position in text. Only a few
+// characters around it are looked at, so this costs the same on a megabyte as on a line.
+qsizetype graphemeBoundary(const QString &text, qsizetype position, bool forward)
+{
+    constexpr qsizetype window = 32;
+    const qsizetype from = std::max<qsizetype>(0, position - window);
+    const qsizetype to = std::min(text.size(), position + window);
+    const QString around = text.sliced(from, to - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around);
+    finder.setPosition(position - from);
+    if (finder.isAtBoundary())
+        return position;
+    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    return found < 0 ? position : from + found;
+}
+
+QString shortenedInTheMiddle(const QString &message)
+{
+    if (message.size() <= kLongMessage)
+        return message;
+    const qsizetype headEnd = graphemeBoundary(message, kShownHead, false);
+    const qsizetype tailStart = graphemeBoundary(message, message.size() - kShownTail, true);
+    return message.first(headEnd) + kEllipsis + message.sliced(tailStart);
+}
+
+QString withBreakOpportunities(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size() + text.size() / kBreakEvery);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i].isSpace()) {
+            shown += text[i++];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        if (end - i <= kLongestUnbrokenRun) {
+            shown += QStringView(text).sliced(i, end - i);
+            i = end;
+            continue;
+        }
+        qsizetype sinceBreak = 0;
+        for (; i < end; ++i) {
+            graphemes.setPosition(i);
+            if (sinceBreak >= kBreakEvery && graphemes.isAtBoundary()) {
+                shown += kZeroWidthSpace;
+                sinceBreak = 0;
+            }
+            shown += text[i];
+            ++sinceBreak;
+        }
+    }
+    return shown;
+}
+
+// The message as the error box shows it: the full-stop rule on the whole message, then
+// shortened and made wrappable.
+QString errorBoxText(const std::string &message)
+{
+    const QString whole = QString::fromStdString(pelmoro::withFullStop(message));
+    return withBreakOpportunities(shortenedInTheMiddle(whole));
+}
+
+} // namespace
 
 TApplication::TApplication(int &argc, char **argv) : m_argc(argc), m_argv(argv)
 {
@@ -91,7 +178,10 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
 
 void TApplication::ShowException(const std::exception &error)
 {
-    const QString text = QString::fromStdString(pelmoro::withFullStop(error.what()));
+    // The program's own errors carry their message byte for byte (what() would stop at a NUL
+    // the user pasted); anything else has only what().
+    const auto *own = dynamic_cast<const pelmoro::Exception *>(&error);
+    const QString text = errorBoxText(own ? own->message() : std::string(error.what()));
     // Over the window the user was working in, so on its monitor; without one, centred on the
     // screen. While it is up the other windows take no input.
     const QPointer<QWidget> active = QApplication::activeWindow();

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "core/fpuguard.h"
+#include "tests/support/errorbox.h"
 #include "tests/support/modalwatcher.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QtTest>
 
 #include <cfenv>
@@ -18,6 +20,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -74,6 +77,27 @@ constexpr std::uint16_t startUpBits = 0x033F;
 constexpr std::uint16_t settingMask = 0x0F3F;
 #endif
 
+// A text of n decimal digits, 0123456789 over and over.
+std::string digits(std::size_t n)
+{
+    std::string text(n, '0');
+    for (std::size_t i = 0; i < n; ++i)
+        text[i] = static_cast<char>('0' + i % 10);
+    return text;
+}
+
+// The conversion error for a text, worded as the calculation words it.
+std::exception_ptr conversionError(const std::string &text)
+{
+    return std::make_exception_ptr(
+        pelmoro::EConvertError("'" + text + "' is not a valid integer value"));
+}
+
+QString middleShortened(const QString &whole, qsizetype headEnd, qsizetype tailStart)
+{
+    return whole.first(headEnd) + QChar(0x2026) + whole.sliced(tailStart);
+}
+
 class Receiver : public QObject
 {
     Q_OBJECT
@@ -102,6 +126,8 @@ private slots:
     void fullStopRule();
     void errorKinds_data();
     void errorKinds();
+    void longAndUnusualMessages_data();
+    void longAndUnusualMessages();
     void abortIsDroppedSilently();
     void boxIsOverTheActiveWindow();
     void mouseCaptureIsReleased();
@@ -183,6 +209,8 @@ void TestApplication::fullStopRule_data()
     QTest::newRow("accented last letter")
         << QByteArray("citt\xc3\xa0") << QStringLiteral("citt\u00e0.");
     QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("forty characters without a space stay as they are")
+        << QByteArray(39, 'x') << QString(39, u'x') + u'.';
     QTest::newRow("markup stays text")
         << QByteArray("'<b>1</b>' is not a valid integer value")
         << QStringLiteral("'<b>1</b>' is not a valid integer value.");
@@ -231,6 +259,90 @@ void TestApplication::errorKinds()
     QVERIFY(seen.isMessageBox);
     QCOMPARE(seen.text, shown);
     QCOMPARE(seen.title, QStringLiteral("Pelmoro by Tomvar"));
+}
+
+void TestApplication::longAndUnusualMessages_data()
+{
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("shown"); // as it reads, break opportunities left out
+
+    // 31 characters of the conversion message around the text, 32 with the full stop.
+    const std::string fits = digits(300 - 32);
+    QTest::newRow("300 characters are shown whole")
+        << conversionError(fits)
+        << QStringLiteral("'%1' is not a valid integer value.").arg(QString::fromStdString(fits));
+    const QString over = QStringLiteral("'%1' is not a valid integer value.")
+                             .arg(QString::fromStdString(digits(269)));
+    QTest::newRow("301 characters are shortened in the middle")
+        << conversionError(digits(269)) << middleShortened(over, 200, over.size() - 60);
+    const QString mebibyte = QStringLiteral("'%1' is not a valid integer value.")
+                                 .arg(QString::fromStdString(digits(1 << 20)));
+    QTest::newRow("a mebibyte of digits")
+        << conversionError(digits(1 << 20)) << middleShortened(mebibyte, 200, mebibyte.size() - 60);
+    QTest::newRow("a hundred digits wrap instead of running off the box")
+        << conversionError(digits(100))
+        << QStringLiteral("'%1' is not a valid integer value.")
+               .arg(QString::fromStdString(digits(100)));
+    QTest::newRow("spaces only") << conversionError("   ")
+                                 << QStringLiteral("'   ' is not a valid integer value.");
+
+    // The full-stop rule looks at the whole message's last character, not the shortened one's.
+    const QString colon = QString(400, u'a') + QStringLiteral(":.");
+    QTest::newRow("a long message ending in a colon gets its full stop")
+        << std::make_exception_ptr(pelmoro::Exception(std::string(400, 'a') + ":"))
+        << middleShortened(colon, 200, colon.size() - 60);
+    const QString stop = QString(400, u'b') + u'.';
+    QTest::newRow("a long message ending in a full stop gets no second one")
+        << std::make_exception_ptr(pelmoro::Exception(std::string(400, 'b') + "."))
+        << middleShortened(stop, 200, stop.size() - 60);
+
+    // Characters are not cut in two where the message is shortened.
+    const std::string smiley = "\xf0\x9f\x98\x80"; // one character, two UTF-16 units
+    const QString pair = QString(199, u'x') + QString::fromUtf8(smiley) + QString(200, u'y');
+    QTest::newRow("a surrogate pair across the head's end is left out whole")
+        << std::make_exception_ptr(
+               pelmoro::Exception(std::string(199, 'x') + smiley + std::string(200, 'y')))
+        << middleShortened(pair + u'.', 199, pair.size() + 1 - 60);
+    const std::string accented = std::string(300, 'x') + "e\xcc\x81" + std::string(58, 'z');
+    const QString accent = QString::fromUtf8(accented) + u'.';
+    QTest::newRow("a combining accent across the tail's start goes with its letter")
+        << std::make_exception_ptr(pelmoro::Exception(accented))
+        << middleShortened(accent, 200, accent.size() - 59);
+
+    // The program's own messages are taken byte for byte; others only have what().
+    const char nul[] = "'12\0' is not a valid integer value";
+    QTest::newRow("a NUL byte in the program's own message is kept")
+        << std::make_exception_ptr(pelmoro::EConvertError(std::string(nul, sizeof nul - 1)))
+        << QStringLiteral("'12") + QChar(0) + QStringLiteral("' is not a valid integer value.");
+    QTest::newRow("a standard exception's message ends at a NUL")
+        << std::make_exception_ptr(std::runtime_error(std::string("ab\0cd", 5)))
+        << QStringLiteral("ab.");
+}
+
+// However long or odd the message, the box comes up small enough for the screen, shows every
+// line of its text, and keeps the start and the end of the message.
+void TestApplication::longAndUnusualMessages()
+{
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, shown);
+
+    QString text;
+    QString layoutProblem = QStringLiteral("no box");
+    ModalWatcher watcher([&](QWidget *modal) {
+        QVERIFY(QTest::qWaitForWindowExposed(modal));
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            text = box->text();
+            layoutProblem = errorBoxLayoutProblem(box);
+        }
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    Application->HandleException(error);
+    QCOMPARE(watcher.seen(), 1);
+    QVERIFY(!watcher.timedOut());
+
+    QCOMPARE(readableText(text), shown);
+    QVERIFY2(text.size() <= 400, qPrintable(QString::number(text.size())));
+    QVERIFY2(layoutProblem.isEmpty(), qPrintable(layoutProblem));
 }
 
 void TestApplication::abortIsDroppedSilently()
