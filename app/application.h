@@ -52,7 +52,9 @@ public:
     // hands anything else to ShowException. Never throws.
     void HandleException(std::exception_ptr error) noexcept;
     // The error box: the message with the full-stop rule applied, under the application title,
-    // modal over the window that was active, with a single OK button.
+    // modal over the window that was active, with a single OK button. A message of more than 300
+    // characters is shown as its first 200 and last 60 with an ellipsis between; a run of more
+    // than 40 characters without a space gets invisible break opportunities so that it wraps.
     void ShowException(const std::exception &error);
 
 private:
