@@ -35,6 +35,8 @@ public:
         setAttribute(Qt::WA_Hover);
         // The edit box's I-beam would otherwise be inherited.
         setCursor(Qt::ArrowCursor);
+        // Named for screen readers and UI automation, which list them under the level control.
+        setAccessibleName(step > 0 ? QStringLiteral("Aumenta") : QStringLiteral("Diminuisci"));
     }
 
     int step() const { return m_step; }

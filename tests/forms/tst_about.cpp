@@ -1,11 +1,14 @@
 #include "forms/about.h"
+#include "tests/support/doubledensity.h"
 #include "widgets/image.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -60,6 +63,10 @@ private slots:
     void labels();
     void bevelAndButton();
     void picture();
+    void pictureAtDoubleDensity();
+    void accessibleNames_data();
+    void accessibleNames();
+    void everyControlHasItsOwnName();
     void memoLines_data();
     void memoLines();
     void memoSettings();
@@ -269,6 +276,74 @@ void TestAbout::picture()
     QVERIFY(image);
     QVERIFY(!image->picture().isNull());
     QCOMPARE(image->picture().size(), QSize(81, 93));
+}
+
+// On a screen with two device pixels per logical one the picture fills twice its size,
+// filtered, not cut and not blocky.
+void TestAbout::pictureAtDoubleDensity()
+{
+    QVERIFY(showActive());
+    // In the run at a scale factor of 2 the grab is the screen's own, not a rendering.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        QCOMPARE(m_dialog->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    const QImage shot = grabAtDoubleDensity(m_dialog);
+    QCOMPARE(shot.devicePixelRatio(), 2.0);
+    const auto *image = control<TImage>("Image1");
+    const DoubleDensityPicture seen = measureDoubleDensity(shot, image->pos(), image->picture());
+    const QByteArray what = "mean difference " + QByteArray::number(seen.meanDifference) +
+                            ", filtered share " + QByteArray::number(seen.filteredShare);
+    QVERIFY2(seen.meanDifference < 4, what.constData());
+    QVERIFY2(seen.filteredShare > 0.5, what.constData());
+}
+
+void TestAbout::accessibleNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::newRow("Image1") << QStringLiteral("Image1") << int(QAccessible::Client)
+                            << QStringLiteral("Pelmoro");
+    QTest::newRow("OKBtn") << QStringLiteral("OKBtn") << int(QAccessible::Button)
+                           << QStringLiteral("OK");
+    QTest::newRow("Memo1") << QStringLiteral("Memo1") << int(QAccessible::EditableText)
+                           << QStringLiteral("Informazioni sul programma");
+}
+
+// The name is the control's own and is what the accessibility layer hands to a screen reader.
+void TestAbout::accessibleNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, accessibleName);
+
+    QVERIFY(showActive());
+    QWidget *widget = m_dialog->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->accessibleName(), accessibleName);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(node && node->isValid());
+    QCOMPARE(node->text(QAccessible::Name), accessibleName);
+    QCOMPARE(int(node->role()), role);
+    QCOMPARE(node->parent()->object(), m_dialog);
+}
+
+void TestAbout::everyControlHasItsOwnName()
+{
+    QVERIFY(showActive());
+    QStringList names;
+    for (QWidget *widget : m_dialog->findChildren<QWidget *>()) {
+        const bool named = qobject_cast<QLineEdit *>(widget) ||
+                           qobject_cast<QAbstractButton *>(widget) ||
+                           qobject_cast<TImage *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+        if (!named || !widget->isVisible())
+            continue;
+        QVERIFY2(!widget->accessibleName().trimmed().isEmpty(), qPrintable(widget->objectName()));
+        QVERIFY2(!names.contains(widget->accessibleName()), qPrintable(widget->objectName()));
+        names << widget->accessibleName();
+    }
+    // The picture, OK and the memo.
+    QCOMPARE(names.size(), 3);
 }
 
 void TestAbout::memoLines_data()

@@ -2,12 +2,15 @@
 #include "core/calc.h"
 #include "core/fpuguard.h"
 #include "forms/Unit1.h"
+#include "tests/support/doubledensity.h"
+#include "tests/support/errorbox.h"
 #include "tests/support/modalwatcher.h"
 #include "widgets/edit.h"
 #include "widgets/image.h"
 #include "widgets/spinedit.h"
 #include "widgets/xibutton.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -21,8 +24,10 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -120,6 +125,48 @@ struct BoxSeen
     QWidget *parent = nullptr;
 };
 
+// The first node at or below node that goes by the name, as a screen reader walks the tree.
+QAccessibleInterface *findByName(QAccessibleInterface *node, const QString &name, int depth = 0)
+{
+    if (!node || depth > 8)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *found = findByName(node->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+// Counts the error boxes shown and the most that were on show at the same time.
+class BoxCounter : public QObject
+{
+public:
+    int shown = 0;
+    int mostAtOnce = 0;
+
+    void sample() { mostAtOnce = std::max(mostAtOnce, visibleBoxes()); }
+
+    static int visibleBoxes()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
+            return qobject_cast<QMessageBox *>(w) && w->isVisible();
+        }));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched)) {
+            ++shown;
+            sample();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestUnit1 : public QObject
@@ -135,6 +182,12 @@ private slots:
     void controls_data();
     void controls();
     void pictures();
+    void picturesAtDoubleDensity();
+    void accessibleNames_data();
+    void accessibleNames();
+    void everyControlHasItsOwnName();
+    void namesReachTheAccessibilityLayer_data();
+    void namesReachTheAccessibilityLayer();
     void statusBar();
     void menu_data();
     void menu();
@@ -159,6 +212,9 @@ private slots:
     void twoCalculationsGiveTheSame();
     void failedCalculationKeepsEverything_data();
     void failedCalculationKeepsEverything();
+    void badInput_data();
+    void badInput();
+    void holdingEnterShowsOneBoxAtATime();
     void levelTypedAs150_data();
     void levelTypedAs150();
     void reset();
@@ -422,6 +478,158 @@ void TestUnit1::pictures()
             control<TImage>(QStringLiteral("Image2"))->picture());
     QVERIFY(control<TImage>(QStringLiteral("Image2"))->picture() !=
             control<TImage>(QStringLiteral("Image3"))->picture());
+}
+
+// On a screen with two device pixels per logical one the column pictures fill their controls at
+// twice the size, filtered, not cut and not blocky.
+void TestUnit1::picturesAtDoubleDensity()
+{
+    // In the run at a scale factor of 2 the grab is the screen's own, not a rendering.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        QCOMPARE(m_form.get()->devicePixelRatioF(),
+                 qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    const QImage shot = grabAtDoubleDensity(m_form.get());
+    QCOMPARE(shot.devicePixelRatio(), 2.0);
+    QCOMPARE(shot.size(), m_form->size() * 2);
+    for (const char *name : {"Image1", "Image2", "Image3"}) {
+        auto *image = control<TImage>(QLatin1String(name));
+        const DoubleDensityPicture seen =
+            measureDoubleDensity(shot, image->mapTo(m_form.get(), QPoint(0, 0)), image->picture());
+        const QByteArray what = QByteArray(name) + ": mean difference " +
+                                QByteArray::number(seen.meanDifference) + ", filtered share " +
+                                QByteArray::number(seen.filteredShare);
+        QVERIFY2(seen.meanDifference < 4, what.constData());
+        QVERIFY2(seen.filteredShare > 0.5, what.constData());
+    }
+}
+
+void TestUnit1::accessibleNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+
+    const char *names[][2] = {
+        {"mp", "Metallo posseduto"},
+        {"mpo", "Livello miniera di metallo"},
+        {"mr", "Metallo richiesto"},
+        {"kp", "Cristallo posseduto"},
+        {"kpo", "Livello miniera di cristallo"},
+        {"kr", "Cristallo richiesto"},
+        {"dp", "Deuterio posseduto"},
+        {"dpo", "Livello miniera di deuterio"},
+        {"dr", "Deuterio richiesto"},
+        {"maxt", "Temperatura massima (\u00b0C)"},
+        {"mgg", "Metallo: giorni"},
+        {"mhh", "Metallo: ore"},
+        {"mmm", "Metallo: minuti"},
+        {"kgg", "Cristallo: giorni"},
+        {"khh", "Cristallo: ore"},
+        {"kmm", "Cristallo: minuti"},
+        {"dgg", "Deuterio: giorni"},
+        {"dhh", "Deuterio: ore"},
+        {"dmm", "Deuterio: minuti"},
+        {"Button3", "Svuota metallo posseduto"},
+        {"Button4", "Riporta a 1 il livello della miniera di metallo"},
+        {"Button5", "Svuota metallo richiesto"},
+        {"Button6", "Svuota cristallo posseduto"},
+        {"Button7", "Riporta a 1 il livello della miniera di cristallo"},
+        {"Button8", "Svuota cristallo richiesto"},
+        {"Button9", "Svuota deuterio posseduto"},
+        {"Button10", "Riporta a 1 il livello della miniera di deuterio"},
+        {"Button11", "Svuota deuterio richiesto"},
+        {"Button12", "Svuota temperatura massima"},
+        {"XiButton1", "Calcola"},
+        {"Button2", "Reset"},
+        {"Image1", "Metallo"},
+        {"Image2", "Cristallo"},
+        {"Image3", "Deuterio"},
+        {"StatusBar1", "Barra di stato"},
+    };
+    for (const auto &entry : names)
+        QTest::newRow(entry[0]) << QString::fromLatin1(entry[0]) << QString::fromUtf8(entry[1]);
+}
+
+void TestUnit1::accessibleNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    QCOMPARE(control(name)->accessibleName(), accessibleName);
+}
+
+// Screen readers and UI automation find every input, result box, button, picture and the status
+// bar by a name of its own; the arrow buttons of a level control are named within it.
+void TestUnit1::everyControlHasItsOwnName()
+{
+    QMap<QString, QString> owners; // accessible name -> control
+    int walked = 0;
+    for (QWidget *widget : m_form->findChildren<QWidget *>()) {
+        const bool named = qobject_cast<QLineEdit *>(widget) ||
+                           qobject_cast<QAbstractButton *>(widget) ||
+                           qobject_cast<TImage *>(widget) || qobject_cast<QStatusBar *>(widget);
+        if (!named || !widget->isVisibleTo(m_form.get()))
+            continue;
+        ++walked;
+        const QString accessibleName = widget->accessibleName();
+        QVERIFY2(!accessibleName.trimmed().isEmpty(), qPrintable(widget->objectName()));
+        QVERIFY2(!owners.contains(accessibleName),
+                 qPrintable(
+                     QStringLiteral("%1 and %2 are both \"%3\"")
+                         .arg(owners.value(accessibleName), widget->objectName(), accessibleName)));
+        owners.insert(accessibleName, widget->objectName());
+    }
+    // 10 inputs, 9 result boxes, 12 buttons, 3 pictures and the status bar.
+    QCOMPARE(walked, 35);
+
+    for (const char *name : {"mpo", "kpo", "dpo"}) {
+        TSpinEdit *level = spin(QLatin1String(name));
+        QCOMPARE(level->upButton()->accessibleName(), QStringLiteral("Aumenta"));
+        QCOMPARE(level->downButton()->accessibleName(), QStringLiteral("Diminuisci"));
+    }
+}
+
+void TestUnit1::namesReachTheAccessibilityLayer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::newRow("stock box") << QStringLiteral("mp") << int(QAccessible::EditableText)
+                               << QStringLiteral("Metallo posseduto");
+    QTest::newRow("level control") << QStringLiteral("kpo") << int(QAccessible::EditableText)
+                                   << QStringLiteral("Livello miniera di cristallo");
+    QTest::newRow("result box") << QStringLiteral("dmm") << int(QAccessible::EditableText)
+                                << QStringLiteral("Deuterio: minuti");
+    QTest::newRow("Calculate button")
+        << QStringLiteral("XiButton1") << int(QAccessible::Button) << QStringLiteral("Calcola");
+    QTest::newRow("clear button") << QStringLiteral("Button12") << int(QAccessible::Button)
+                                  << QStringLiteral("Svuota temperatura massima");
+    QTest::newRow("picture") << QStringLiteral("Image2") << int(QAccessible::Client)
+                             << QStringLiteral("Cristallo");
+    QTest::newRow("status bar") << QStringLiteral("StatusBar1") << int(QAccessible::StatusBar)
+                                << QStringLiteral("Barra di stato");
+}
+
+void TestUnit1::namesReachTheAccessibilityLayer()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, accessibleName);
+
+    QAccessibleInterface *widget = QAccessible::queryAccessibleInterface(control(name));
+    QVERIFY(widget && widget->isValid());
+    QCOMPARE(widget->text(QAccessible::Name), accessibleName);
+    QCOMPARE(int(widget->role()), role);
+    // A screen reader walking down from the window finds the control by its name.
+    QAccessibleInterface *found =
+        findByName(QAccessible::queryAccessibleInterface(m_form.get()), accessibleName);
+    QVERIFY(found);
+    QCOMPARE(found->object(), control(name));
+    if (qobject_cast<TSpinEdit *>(control(name))) {
+        QStringList arrows;
+        for (int i = 0; i < widget->childCount(); ++i)
+            arrows << widget->child(i)->text(QAccessible::Name);
+        QCOMPARE(arrows, QStringList({QStringLiteral("Aumenta"), QStringLiteral("Diminuisci")}));
+    }
 }
 
 void TestUnit1::statusBar()
@@ -897,6 +1105,170 @@ void TestUnit1::failedCalculationKeepsEverything()
     press(Qt::Key_Insert);
     QCOMPARE(results(), expected);
     QCOMPARE(watcher.seen(), 1);
+}
+
+void TestUnit1::badInput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pasted"); // otherwise typed
+
+    QString mebibyte(1 << 20, u'0');
+    for (qsizetype i = 0; i < mebibyte.size(); ++i)
+        mebibyte[i] = QChar(static_cast<char16_t>(u'0' + i % 10));
+    QTest::newRow("a mebibyte of digits pasted into a stock")
+        << QStringLiteral("mp") << mebibyte << true;
+    QTest::newRow("fullwidth digits pasted into a stock")
+        << QStringLiteral("kp") << QStringLiteral("\uff11\uff12\uff13") << true;
+    QTest::newRow("Arabic-Indic digits pasted into a requirement")
+        << QStringLiteral("dr") << QStringLiteral("\u0661\u0662\u0663") << true;
+    QTest::newRow("a control character pasted after digits")
+        << QStringLiteral("mr") << QStringLiteral("12\u0001") << true;
+    QTest::newRow("a TAB pasted before digits")
+        << QStringLiteral("kr") << QStringLiteral("\t100") << true;
+    QTest::newRow("a NUL pasted between digits")
+        << QStringLiteral("maxt") << (QStringLiteral("12") + QChar(0) + QStringLiteral("3"))
+        << true;
+    QTest::newRow("spaces typed into a stock")
+        << QStringLiteral("dp") << QStringLiteral("   ") << false;
+}
+
+// Whatever lands in an edit box, Calculate answers with the conversion error in a box that
+// comes up at a sane size with the start and the end of the message, and the window keeps the
+// text exactly as it is and the results it showed.
+void TestUnit1::badInput()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(bool, pasted);
+
+    QVERIFY(typeWorkedExample());
+    press(Qt::Key_Insert);
+    QCOMPARE(results(), workedExampleResults);
+
+    QVERIFY(focusByTab(control(name)));
+    press(Qt::Key_A, Qt::ControlModifier);
+    if (pasted) {
+        QApplication::clipboard()->setText(text);
+        press(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        type(text);
+    }
+    QCOMPARE(edit(name)->text(), text);
+    const QMap<QString, QString> before = inputs();
+
+    const QString message = QStringLiteral("'%1' is not a valid integer value.").arg(text);
+    const QString shown =
+        message.size() <= 300 ? message : message.first(200) + QChar(0x2026) + message.last(60);
+    QString boxText;
+    QString layoutProblem = QStringLiteral("no box");
+    ModalWatcher watcher([&](QWidget *modal) {
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxText = box->text();
+            layoutProblem = errorBoxLayoutProblem(box);
+        }
+        QCOMPARE(inputs(), before);
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_Insert);
+
+    QCOMPARE(watcher.seen(), 1);
+    QVERIFY(!watcher.timedOut());
+    QCOMPARE(readableText(boxText), shown);
+    QVERIFY2(boxText.size() <= 400, qPrintable(QString::number(boxText.size())));
+    QVERIFY2(layoutProblem.isEmpty(), qPrintable(layoutProblem));
+
+    QVERIFY(waitActive());
+    QCOMPARE(results(), workedExampleResults);
+    QCOMPARE(inputs(), before);
+    QTRY_COMPARE(QApplication::focusWidget(), control(name));
+}
+
+// Enter held down on the Calculate button with a bad input: every key-down calculates, but while
+// a box is up the window takes no keys, so the boxes come one after another, never two at once.
+// The keys go the way the keyboard's do, to the window that has the focus, auto-repeat marked.
+void TestUnit1::holdingEnterShowsOneBoxAtATime()
+{
+    QVERIFY(typeInto(QStringLiteral("mp"), QStringLiteral("abc")));
+    QVERIFY(focusByTab(control(QStringLiteral("XiButton1"))));
+    const QMap<QString, QString> before = inputs();
+
+    BoxCounter boxes;
+    qApp->installEventFilter(&boxes);
+    constexpr int presses = 60;
+    int sent = 0;
+    bool released = false;
+    bool done = false;
+    bool forced = false;
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    QObject context;
+    QTimer burst;
+    burst.setInterval(3);
+    connect(&burst, &QTimer::timeout, &context, [&] {
+        boxes.sample();
+        if (deadline.hasExpired()) {
+            // Closed by force, however many there are, so that a failing test ends.
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                    forced = true;
+                    box->reject();
+                }
+            }
+            done = true;
+            burst.stop();
+            return;
+        }
+        if (sent < presses) {
+            // Sent from a posted call, not from this slot: a box's modal loop running inside the
+            // slot would keep the timer from firing again until the box closed.
+            const bool repeat = sent > 0;
+            ++sent;
+            QMetaObject::invokeMethod(
+                &context,
+                [repeat] {
+                    if (QWindow *window = QGuiApplication::focusWindow())
+                        QTest::simulateEvent(window, true, Qt::Key_Return, Qt::NoModifier,
+                                             QStringLiteral("\r"), repeat);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        if (!released) {
+            released = true;
+            if (QWindow *window = QGuiApplication::focusWindow())
+                QTest::simulateEvent(window, false, Qt::Key_Return, Qt::NoModifier,
+                                     QStringLiteral("\r"), false);
+            return;
+        }
+        // The key is up; the last box, if one is still on show, is closed as a user would.
+        if (BoxCounter::visibleBoxes() > 0) {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeWindow()))
+                QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        done = true;
+        burst.stop();
+    });
+    burst.start();
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 30000));
+    qApp->removeEventFilter(&boxes);
+
+    QCOMPARE(boxes.mostAtOnce, 1);
+    QVERIFY2(boxes.shown > 1, qPrintable(QString::number(boxes.shown)));
+    QCOMPARE(sent, presses);
+    QVERIFY(!forced);
+    QCOMPARE(BoxCounter::visibleBoxes(), 0);
+
+    // Nothing undone, nothing calculated, and the window works normally afterwards.
+    QVERIFY(waitActive());
+    QCOMPARE(inputs(), before);
+    QCOMPARE(results(), noResults);
+    click(control(QStringLiteral("Button3")));
+    QVERIFY(edit(QStringLiteral("mp"))->text().isEmpty());
+    QVERIFY(typeWorkedExample());
+    press(Qt::Key_Insert);
+    QCOMPARE(results(), workedExampleResults);
 }
 
 void TestUnit1::levelTypedAs150_data()
