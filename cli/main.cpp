@@ -1,5 +1,6 @@
 // pelmoro-calc: the calculation without the window, for scripts and for checking results.
 
+#include "cli/fields.h"
 #include "core/calc.h"
 
 #include <cstdint>
@@ -28,9 +29,6 @@ constexpr std::string_view kUsage =
     "  or \"invalid\", TAB, the reason, for a line without exactly ten fields.\n"
     "Exit status: 1 if some line was invalid, otherwise 0.\n";
 
-// The level controls' minimums, used when a level text is not an integer text.
-constexpr std::int32_t kLevelMinimum[] = {1, 0, 0};
-
 std::vector<std::string_view> splitFields(std::string_view line)
 {
     std::vector<std::string_view> fields;
@@ -45,15 +43,7 @@ std::vector<std::string_view> splitFields(std::string_view line)
 
 std::string calculateLine(const std::vector<std::string_view> &fields)
 {
-    pelmoro::TCalcInput input;
-    for (pelmoro::TResourceKind kind : pelmoro::kResourceKinds) {
-        input.stock[kind] = fields[3 * kind];
-        input.level[kind] =
-            pelmoro::readIntegerText(fields[3 * kind + 1]).value_or(kLevelMinimum[kind]);
-        input.requirement[kind] = fields[3 * kind + 2];
-    }
-    input.maxTemperature = fields[9];
-
+    const pelmoro::TCalcInput input = pelmoro::calcInputFromFields(fields);
     try {
         const pelmoro::TCalcOutput output = pelmoro::Calculate(input);
         std::string line;

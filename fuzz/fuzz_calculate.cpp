@@ -3,6 +3,7 @@
 // texts or one of the two errors with its exact message; where the literal loop can follow the
 // stepping within a bound, the minutes must agree.
 
+#include "cli/fields.h"
 #include "core/calc.h"
 #include "tests/support/literal_stepping.h"
 
@@ -15,8 +16,6 @@
 namespace {
 
 using namespace pelmoro;
-
-constexpr std::int32_t kLevelMinimum[] = {1, 0, 0};
 
 bool digitsOnly(const std::string &text)
 {
@@ -45,13 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
     }
 
-    TCalcInput in;
-    for (TResourceKind kind : kResourceKinds) {
-        in.stock[kind] = fields[3 * kind];
-        in.level[kind] = readIntegerText(fields[3 * kind + 1]).value_or(kLevelMinimum[kind]);
-        in.requirement[kind] = fields[3 * kind + 2];
-    }
-    in.maxTemperature = fields[9];
+    const TCalcInput in = calcInputFromFields(fields);
 
     TCalcOutput out;
     try {
