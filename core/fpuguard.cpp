@@ -45,9 +45,4 @@ bool FpuGuard::overflowed() const
     return std::fetestexcept(FE_OVERFLOW) != 0;
 }
 
-void FpuGuard::clearFlags()
-{
-    std::feclearexcept(FE_ALL_EXCEPT);
-}
-
 } // namespace pelmoro

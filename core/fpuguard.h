@@ -17,9 +17,8 @@ public:
     FpuGuard(const FpuGuard &) = delete;
     FpuGuard &operator=(const FpuGuard &) = delete;
 
-    // True once an operation since the guard started (or since clearFlags) overflowed.
+    // True once an operation since the guard started overflowed.
     bool overflowed() const;
-    void clearFlags();
 
 private:
     std::fenv_t m_saved;
