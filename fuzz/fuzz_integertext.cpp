@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A value printed in decimal reads back to itself, with leading spaces too, and a trailing
     // space always spoils a text.
     const std::string decimal = std::to_string(*value);
-    if (pelmoro::readIntegerText(decimal) != value || pelmoro::readIntegerText("  " + decimal) != value)
+    if (pelmoro::readIntegerText(decimal) != value ||
+        pelmoro::readIntegerText("  " + decimal) != value)
         std::abort();
     if (pelmoro::readIntegerText(text + " "))
         std::abort();
