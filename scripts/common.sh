@@ -5,14 +5,17 @@ PELMORO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 say() { printf '==> %s\n' "$*"; }
 
-# Installs whatever the package list names and this machine lacks.
+# Installs whatever the named package lists (files in scripts/, one package a line) name and this
+# machine lacks.
 ensure_packages() {
-    local missing=() pkg
-    while read -r pkg; do
-        case "$pkg" in '' | '#'*) continue ;; esac
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$pkg")
-    done <"$PELMORO_ROOT/scripts/packages.txt"
+    local missing=() pkg list
+    for list in "$@"; do
+        while read -r pkg; do
+            case "$pkg" in '' | '#'*) continue ;; esac
+            dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+                missing+=("$pkg")
+        done <"$PELMORO_ROOT/scripts/$list"
+    done
     if [ ${#missing[@]} -eq 0 ]; then
         say "all needed Debian packages are installed"
         return
