@@ -7,20 +7,20 @@
 set -euo pipefail
 
 program=$1
-for tool in Xvfb xdotool; do
+for tool in xdotool; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/test installs it)"
         exit 77
     fi
 done
 
-workdir=$(mktemp -d)
-xvfb_pid=
+source "$(dirname "$0")/../support/xvfb.sh"
+xvfb_start
+workdir=$XVFB_WORK
 app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$workdir"
+    xvfb_stop
 }
 trap cleanup EXIT
 
@@ -28,20 +28,6 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" \
-    2>"$workdir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$workdir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$workdir/xvfb.log")"
-    sleep 0.1
-done
-[ -s "$workdir/display" ] || fail "Xvfb did not report a display"
-export DISPLAY=":$(head -n1 "$workdir/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
 
 "$program" >"$workdir/pelmoro.log" 2>&1 &
 app_pid=$!
@@ -51,7 +37,10 @@ wait_window() {
     local id
     id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) ||
         true
-    [ -n "$id" ] || fail "no window \"$1\" appeared; program output: $(cat "$workdir/pelmoro.log")"
+    if [ -z "$id" ]; then
+        xvfb_alive
+        fail "no window \"$1\" appeared; program output: $(cat "$workdir/pelmoro.log")"
+    fi
     echo "$id"
 }
 

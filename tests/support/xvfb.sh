@@ -1,0 +1,57 @@
+# The one way the scripts start a private X server. Source it, then call xvfb_start.
+# shellcheck shell=bash
+#
+#   xvfb_start [WIDTHxHEIGHT]   starts Xvfb on a free display (default 1024x768, 24-bit), waits until
+#                               it accepts connections, exports DISPLAY, QT_QPA_PLATFORM=xcb and a
+#                               private XDG_RUNTIME_DIR, and stops it again when the shell exits
+#   xvfb_alive                  fails with Xvfb's own log when the server has died since
+#
+# XVFB_WORK is the scratch folder (removed at exit); a caller may put its own files there. A caller
+# with its own EXIT trap calls xvfb_stop from it.
+
+XVFB_WORK=
+xvfb_pid=
+
+xvfb_stop() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    [ -n "$XVFB_WORK" ] && rm -rf "$XVFB_WORK"
+    XVFB_WORK=
+    return 0
+}
+
+xvfb_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+xvfb_start() {
+    local geometry=${1:-1024x768}
+    command -v Xvfb >/dev/null || {
+        echo "SKIP: Xvfb is not installed (scripts/test installs it)"
+        exit 77
+    }
+    XVFB_WORK=$(mktemp -d)
+    trap xvfb_stop EXIT
+    # Xvfb picks a free display itself and writes its number once it accepts connections.
+    Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp 3>"$XVFB_WORK/display" \
+        2>"$XVFB_WORK/xvfb.log" &
+    xvfb_pid=$!
+    local _
+    for _ in $(seq 100); do
+        [ -s "$XVFB_WORK/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || xvfb_fail "Xvfb did not start: $(cat "$XVFB_WORK/xvfb.log")"
+        sleep 0.1
+    done
+    [ -s "$XVFB_WORK/display" ] || xvfb_fail "Xvfb did not report a display"
+    export DISPLAY=":$(head -n1 "$XVFB_WORK/display")"
+    export QT_QPA_PLATFORM=xcb
+    export XDG_RUNTIME_DIR="$XVFB_WORK/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY
+}
+
+xvfb_alive() {
+    [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null ||
+        xvfb_fail "the X server died: $(cat "$XVFB_WORK/xvfb.log" 2>/dev/null)"
+}
