@@ -1,7 +1,9 @@
-// Measures how long a program takes from its start until its first top-level window is mapped
-// on the X display, and its peak resident memory once it has settled with the window shown.
-//   startup <runs> <program> [arguments...]     (DISPLAY must name a running X server)
-// Prints the median and the fastest start in milliseconds and the largest peak in MiB.
+// Measures how long programs take from their start until their first top-level window is mapped
+// on the X display, and their peak resident memory once settled with the window shown.
+//   startup <runs> <program>...     (DISPLAY must name a running X server)
+// The programs take turns, one start each per round, so that a machine busy with other work
+// slows them all alike. Prints, per program, the median and the fastest start in milliseconds and
+// the largest peak in MiB.
 
 #include <X11/Xlib.h>
 
@@ -40,8 +42,9 @@ bool waitForMap(Display *display, Clock::time_point deadline)
     return false;
 }
 
-bool measure(Display *display, char **command, Sample &sample)
+bool measure(Display *display, char *program, Sample &sample)
 {
+    char *command[] = {program, nullptr};
     XSync(display, True); // drop what earlier runs left
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
@@ -65,7 +68,7 @@ bool measure(Display *display, char **command, Sample &sample)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup <runs> <program> [arguments...]\n");
+        std::fprintf(stderr, "usage: startup <runs> <program>...\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
@@ -76,25 +79,30 @@ int main(int argc, char **argv)
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
-    std::vector<Sample> samples;
+    const int programs = argc - 2;
+    std::vector<std::vector<Sample>> samples(static_cast<std::size_t>(programs));
     for (int i = 0; i < runs; ++i) {
-        Sample sample{};
-        if (!measure(display, argv + 2, sample)) {
-            std::fprintf(stderr, "startup: %s showed no window\n", argv[2]);
-            return 1;
+        for (int p = 0; p < programs; ++p) {
+            Sample sample{};
+            if (!measure(display, argv[2 + p], sample)) {
+                std::fprintf(stderr, "startup: %s showed no window\n", argv[2 + p]);
+                return 1;
+            }
+            samples[static_cast<std::size_t>(p)].push_back(sample);
         }
-        samples.push_back(sample);
     }
-    std::vector<double> times;
-    long peak = 0;
-    for (const Sample &s : samples) {
-        times.push_back(s.milliseconds);
-        peak = std::max(peak, s.peakKiB);
+    for (int p = 0; p < programs; ++p) {
+        std::vector<double> times;
+        long peak = 0;
+        for (const Sample &s : samples[static_cast<std::size_t>(p)]) {
+            times.push_back(s.milliseconds);
+            peak = std::max(peak, s.peakKiB);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%s: window shown after %.1f ms (median of %d, fastest %.1f ms), peak "
+                    "resident memory %.1f MiB\n",
+                    argv[2 + p], times[times.size() / 2], runs, times.front(), peak / 1024.0);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%s: window shown after %.1f ms (median of %d, fastest %.1f ms), peak resident "
-                "memory %.1f MiB\n",
-                argv[2], times[times.size() / 2], runs, times.front(), peak / 1024.0);
     XCloseDisplay(display);
     return 0;
 }
