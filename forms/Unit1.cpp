@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -20,12 +21,24 @@
 namespace {
 
 // The window's font is an 8-point bitmap face at 96 dpi, 11 pixels high; where it is missing, a
-// metric-compatible or at least similar sans-serif face stands in at the same pixel size.
+// metric-compatible or at least similar sans-serif face stands in at the same pixel size. Only the
+// first installed family is handed to Qt: for a family that is not installed Qt has fontconfig
+// sort every font on the system for stand-ins, which costs more at start-up than laying out all
+// the window's text, and the face it settles on is the same.
 QFont windowFont()
 {
+    const QStringList preferred = {QStringLiteral("MS Sans Serif"),
+                                   QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                                   QStringLiteral("DejaVu Sans")};
+    const QStringList installed = QFontDatabase::families();
+    const auto found = std::find_if(preferred.begin(), preferred.end(), [&](const QString &family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    });
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    if (found != preferred.end())
+        font.setFamily(*found);
+    else
+        font.setFamilies(preferred);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
@@ -48,6 +61,9 @@ QString text(const std::string &utf8)
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
+    // The font first, so that every control is born with it: set afterwards, each edit box lays
+    // its text out a second time, in the new face.
+    setFont(windowFont());
     setupUi(this);
     setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
     // A fixed-size window: system menu, minimise and close only.
@@ -55,7 +71,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
-    setFont(windowFont());
 
     Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
     Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -358,7 +359,14 @@ void TestUnit1::colourAndFont()
     const QStringList families = {QStringLiteral("MS Sans Serif"),
                                   QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
                                   QStringLiteral("DejaVu Sans")};
-    QCOMPARE(font.families(), families);
+    // The first of them that is installed, alone: none before it is installed.
+    const QStringList installed = QFontDatabase::families();
+    QCOMPARE(font.families().size(), 1);
+    const qsizetype chosen = families.indexOf(font.family());
+    QVERIFY2(chosen >= 0, qPrintable(font.family()));
+    QVERIFY(installed.contains(font.family(), Qt::CaseInsensitive));
+    for (qsizetype i = 0; i < chosen; ++i)
+        QVERIFY2(!installed.contains(families[i], Qt::CaseInsensitive), qPrintable(families[i]));
     QCOMPARE(font.pixelSize(), 11);
     // One of them is there and is used at that size, and the controls inherit it.
     const QFontInfo used(font);
