@@ -253,7 +253,7 @@ void TestUnit1::init()
     m_form = std::make_unique<TForm1>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QTRY_COMPARE(QApplication::focusWidget(), control("mp"));
+    QTRY_COMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
 }
 
 void TestUnit1::cleanup()
@@ -709,7 +709,7 @@ void TestUnit1::menu()
 
 void TestUnit1::focusStartsInMp()
 {
-    QCOMPARE(QApplication::focusWidget(), control("mp"));
+    QCOMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
 }
 
 void TestUnit1::tabWalk_data()
@@ -816,9 +816,9 @@ void TestUnit1::selectAllOnFocus_data()
     QTest::addColumn<QString>("how");
 
     for (const char *name : {"kp", "kpo", "maxt"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 by Tab").arg(name)))
+        QTest::newRow(qPrintable(QStringLiteral("%1 by Tab").arg(QLatin1String(name))))
             << QString::fromLatin1(name) << QStringLiteral("tab");
-        QTest::newRow(qPrintable(QStringLiteral("%1 by a click inside").arg(name)))
+        QTest::newRow(qPrintable(QStringLiteral("%1 by a click inside").arg(QLatin1String(name))))
             << QString::fromLatin1(name) << QStringLiteral("click");
     }
     QTest::newRow("result box by an arrow key") << QStringLiteral("dmm") << QStringLiteral("arrow");
@@ -963,7 +963,7 @@ void TestUnit1::enterPressesAFocusedPushButton()
     QVERIFY(focusByTab(control(QStringLiteral("Button2"))));
     press(Qt::Key_Return);
     QVERIFY(edit(QStringLiteral("kr"))->text().isEmpty());
-    QCOMPARE(QApplication::focusWidget(), control("mp"));
+    QCOMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
 }
 
 void TestUnit1::workedExample_data()
@@ -989,7 +989,7 @@ void TestUnit1::workedExample()
         chooseFromMenu("File1", "Calcola1");
     } else if (trigger == QLatin1String("access keys")) {
         press(Qt::Key_F, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::activePopupWidget(), control("File1"));
+        QTRY_COMPARE(QApplication::activePopupWidget(), control(QStringLiteral("File1")));
         press(Qt::Key_C);
     } else {
         press(Qt::Key_Insert);
@@ -1320,11 +1320,11 @@ void TestUnit1::levelTypedAs150()
         click(control(QStringLiteral("XiButton1")));
     } else if (action == QLatin1String("arrow")) {
         click(spin(QStringLiteral("kpo"))->upButton());
-        QCOMPARE(QApplication::focusWidget(), control("kpo"));
+        QCOMPARE(QApplication::focusWidget(), control(QStringLiteral("kpo")));
         QCOMPARE(edit(QStringLiteral("kpo"))->text(), QStringLiteral("2"));
     } else {
         click(control(QStringLiteral("Button3")));
-        QCOMPARE(QApplication::focusWidget(), control("mp"));
+        QCOMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
         QVERIFY(edit(QStringLiteral("mp"))->text().isEmpty());
     }
 
@@ -1358,7 +1358,7 @@ void TestUnit1::reset()
         const bool level = qobject_cast<TSpinEdit *>(control(name)) != nullptr;
         QCOMPARE(edit(name)->text(), level ? QStringLiteral("1") : QString());
     }
-    QCOMPARE(QApplication::focusWidget(), control("mp"));
+    QCOMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
 }
 
 void TestUnit1::clearButtons_data()
@@ -1421,7 +1421,7 @@ void TestUnit1::exit()
         chooseFromMenu("File1", "Esci1");
     } else if (how == QLatin1String("access keys")) {
         press(Qt::Key_F, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::activePopupWidget(), control("File1"));
+        QTRY_COMPARE(QApplication::activePopupWidget(), control(QStringLiteral("File1")));
         press(Qt::Key_E);
     } else {
         QCloseEvent close;

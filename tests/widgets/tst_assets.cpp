@@ -97,13 +97,13 @@ void TestAssets::picturesAreBaselineJfif()
 
 void TestAssets::iconHasSixteenColours()
 {
-    const QByteArray png = readAll(":/pictures/pelmoro.png");
+    const QByteArray png = readAll(QStringLiteral(":/pictures/pelmoro.png"));
     QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
     QCOMPARE(png.mid(12, 4), QByteArray("IHDR"));
     QCOMPARE(uchar(png[24]), uchar(4)); // bits per pixel
     QCOMPARE(uchar(png[25]), uchar(3)); // colour type: palette
 
-    const QImage icon(":/pictures/pelmoro.png");
+    const QImage icon(QStringLiteral(":/pictures/pelmoro.png"));
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(icon.format(), QImage::Format_Indexed8);
     QVERIFY(icon.colorCount() <= 16);
@@ -144,7 +144,8 @@ void TestAssets::windowsIconHoldsTheSamePixels()
     const qsizetype palette = header + 40, pixels = palette + 16 * 4, mask = pixels + 16 * 32;
     QCOMPARE(mask + 4 * 32, ico.size());
 
-    const QImage png = QImage(":/pictures/pelmoro.png").convertToFormat(QImage::Format_ARGB32);
+    const QImage png =
+        QImage(QStringLiteral(":/pictures/pelmoro.png")).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y) {
         const int row = 31 - y; // bottom-up
         for (int x = 0; x < 32; ++x) {

@@ -99,7 +99,7 @@ void TestImage::keepsThePictureItIsGiven()
 {
     TImage image;
     QVERIFY(image.picture().isNull());
-    const QImage metal = loadPicture(":/pictures/metal.jpg");
+    const QImage metal = loadPicture(QStringLiteral(":/pictures/metal.jpg"));
     image.setPicture(metal);
     QCOMPARE(image.picture(), metal);
     QCOMPARE(image.sizeHint(), QSize(42, 22));

@@ -172,8 +172,10 @@ void TestJpegPicture::picturesHaveTheirColours_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<Tone>("tone");
-    const QString metal = ":/pictures/metal.jpg", crystal = ":/pictures/crystal.jpg",
-                  deuterium = ":/pictures/deuterium.jpg", about = ":/pictures/about.jpg";
+    const QString metal = QStringLiteral(":/pictures/metal.jpg"),
+                  crystal = QStringLiteral(":/pictures/crystal.jpg"),
+                  deuterium = QStringLiteral(":/pictures/deuterium.jpg"),
+                  about = QStringLiteral(":/pictures/about.jpg");
     QTest::newRow("metal: ore in the centre") << metal << QPoint(21, 11) << Tone::Grey;
     QTest::newRow("metal: lit side of the ore") << metal << QPoint(15, 8) << Tone::Grey;
     QTest::newRow("metal: frame top left") << metal << QPoint(0, 0) << Tone::Dark;
@@ -238,7 +240,7 @@ void TestJpegPicture::picturesMatchAnIndependentDecoder()
 
 void TestJpegPicture::missingPictureIsNull()
 {
-    QVERIFY(loadPicture(":/pictures/no-such-picture.jpg").isNull());
+    QVERIFY(loadPicture(QStringLiteral(":/pictures/no-such-picture.jpg")).isNull());
 }
 
 void TestJpegPicture::flatPicturesDecode_data()
@@ -295,7 +297,7 @@ void TestJpegPicture::unsupportedPicturesAreNull()
 void TestJpegPicture::damagedDataIsNull_data()
 {
     QTest::addColumn<QByteArray>("data");
-    const QByteArray metal = resource(":/pictures/metal.jpg");
+    const QByteArray metal = resource(QStringLiteral(":/pictures/metal.jpg"));
     QVERIFY(!metal.isEmpty());
     const qsizetype frame = segmentOffset(metal, 0xc0), table = segmentOffset(metal, 0xc4),
                     scan = scanDataOffset(metal);
@@ -331,7 +333,7 @@ void TestJpegPicture::damagedDataIsNull_data()
     QTest::newRow("frame header cut short")
         << QByteArray(metal).replace(frame + 3, 1, QByteArray(1, char(6)));
 
-    QTest::newRow("a PNG picture") << resource(":/pictures/pelmoro.png");
+    QTest::newRow("a PNG picture") << resource(QStringLiteral(":/pictures/pelmoro.png"));
     QTest::newRow("text") << QByteArray("Pelmoro");
     QTest::newRow("zero bytes") << QByteArray(1000, 0);
     QTest::newRow("start marker and zeros") << QByteArray("\xff\xd8", 2) + QByteArray(64, 0);
