@@ -145,13 +145,13 @@ void TApplication::adoptForm(QWidget *form)
     form->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-void TApplication::Run()
+int TApplication::Run()
 {
     if (!m_application)
         Initialize();
     if (m_mainForm)
         m_mainForm->show();
-    QApplication::exec();
+    return QApplication::exec();
 }
 
 void TApplication::HandleException(std::exception_ptr error) noexcept

@@ -45,8 +45,9 @@ public:
     }
     QWidget *MainForm() const { return m_mainForm; }
 
-    // Shows the main form and dispatches events until it is closed.
-    void Run();
+    // Shows the main form and dispatches events until it is closed; returns the event loop's
+    // exit status.
+    int Run();
 
     // Called with the error that left an event handler: releases the mouse, drops EAbort and
     // hands anything else to ShowException. Never throws.

@@ -15,6 +15,5 @@ int main(int argc, char *argv[])
     Application->SetTitle(QStringLiteral(PELMORO_TITLE));
     TForm1 *Form1 = nullptr;
     Application->CreateForm(Form1);
-    Application->Run();
-    return 0;
+    return Application->Run();
 }

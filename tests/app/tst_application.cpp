@@ -137,6 +137,7 @@ private slots:
 
     void runEndsWhenTheMainFormCloses_data();
     void runEndsWhenTheMainFormCloses();
+    void runReturnsTheLoopStatus();
 
 private:
     BoxSeen showError(std::exception_ptr error, int *boxes = nullptr);
@@ -520,13 +521,22 @@ void TestApplication::runEndsWhenTheMainFormCloses()
         }
     });
     poll.start();
-    Application->Run();
+    const int status = Application->Run();
     poll.stop();
+    QCOMPARE(status, 0);
 
     QVERIFY(!timedOut);
     QCOMPARE(stage, MainClosed);
     QVERIFY(!m_mainForm->isVisible());
     m_otherForm->hide();
+}
+
+void TestApplication::runReturnsTheLoopStatus()
+{
+    // Whatever ends the loop decides the process's exit status, not Run itself.
+    QTimer::singleShot(0, m_mainForm, [] { QApplication::exit(3); });
+    QCOMPARE(Application->Run(), 3);
+    m_mainForm->hide();
 }
 
 int main(int argc, char *argv[])
