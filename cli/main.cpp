@@ -1,5 +1,6 @@
 // pelmoro-calc: the calculation without the window, for scripts and for checking results.
 
+#include "app/version.h"
 #include "cli/fields.h"
 #include "core/calc.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: pelmoro-calc < calculations\n"
+    "       pelmoro-calc --help | --version\n"
     "\n"
     "Reads one calculation per line from standard input: ten TAB-separated fields,\n"
     "  metal stock, metal level, metal requirement,\n"
@@ -28,6 +30,14 @@ constexpr std::string_view kUsage =
     "  or \"error\", TAB, the message as the error box shows it;\n"
     "  or \"invalid\", TAB, the reason, for a line without exactly ten fields.\n"
     "Exit status: 1 if some line was invalid, otherwise 0.\n";
+
+// The GNU form: program, package and version, then copyright, licence and warranty.
+constexpr std::string_view kVersion =
+    "pelmoro-calc (Pelmoro) " PELMORO_SHOWN_VERSION "\n"
+    "Copyright (C) " PELMORO_RELEASE_YEAR " Tomvar\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 std::vector<std::string_view> splitFields(std::string_view line)
 {
@@ -68,6 +78,10 @@ int main(int argc, char **argv)
     if (argc > 1) {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+            std::cout << kVersion;
             return 0;
         }
         std::cerr << "pelmoro-calc: takes no arguments (see --help)\n";

@@ -68,6 +68,8 @@ TAboutdialog::TAboutdialog(QWidget *parent)
     Label1->setFont(pixelFont(arial, 16, true));
     Label2->setFont(pixelFont(arial, 13));
     Label3->setFont(pixelFont(arial, 11));
+    // The version comes from the version record, never typed in here.
+    Label3->setText(QStringLiteral("Versione " PELMORO_SHOWN_VERSION));
     // Each label hugs its text at its designed top-left corner.
     for (QLabel *label : {Label1, Label2, Label3})
         label->adjustSize();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands where.
-#   usage: install.sh <build directory> <application id>
+#   usage: install.sh <build directory> <application id> <version> <release date>
 set -euo pipefail
 build=$1
 id=$2
+version=$3
+date=$4
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -29,8 +31,8 @@ expect_file "share/icons/hicolor/48x48/apps/$id.png"
 # The entry starts the installed program and names the installed icon.
 grep -qx "Exec=pelmoro" "$prefix/share/applications/$id.desktop" || { echo "FAIL: Exec" >&2; exit 1; }
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || { echo "FAIL: Icon" >&2; exit 1; }
-grep -q "<release version=\"1.4\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
-    { echo "FAIL: the metainfo does not name release 1.4" >&2; exit 1; }
+grep -q "<release version=\"$version\" date=\"$date\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    { echo "FAIL: the metainfo does not name release $version of $date" >&2; exit 1; }
 
 # The installed command-line front end works on its own.
 answer=$(printf '\t1\t\t500\t5\t10000\t\t1\t\t\n' | "$prefix/bin/pelmoro-calc")

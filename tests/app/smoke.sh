@@ -3,10 +3,11 @@
 # example typed and calculated with Ins, a bad input and its error box closed with Enter, the
 # About dialog opened with F1 and closed with Enter, and the end with F4. Passes when every
 # window showed up and the program ended by itself with exit code 0.
-#   usage: smoke.sh <path to pelmoro>
+#   usage: smoke.sh <path to pelmoro> <version it shows>
 set -euo pipefail
 
 program=$1
+version=$2
 for tool in xdotool; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/test installs it)"
@@ -53,7 +54,7 @@ wait_gone() {
     fail "the window \"$1\" stayed open"
 }
 
-main=$(wait_window 'Pelmoro v 1\.4')
+main=$(wait_window "Pelmoro v ${version//./\\.}")
 # There is no window manager: give the window the keyboard directly.
 xdotool windowfocus --sync "$main"
 sleep 0.5

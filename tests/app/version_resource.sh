@@ -3,9 +3,11 @@
 # and numbers it carries, so the resource stays valid and fed by the generated version header
 # even where no Windows build runs.
 #   usage: version_resource.sh <windres> <app source dir> <generated include dir> <assets dir>
+#                              <project version, major.minor.patch.tweak>
 set -euo pipefail
 
-windres=$1 source=$2 generated=$3 assets=$4
+windres=$1 source=$2 generated=$3 assets=$4 version=$5
+IFS=. read -r major minor patch tweak <<<"$version"
 if [ -z "$windres" ] || ! command -v "$windres" >/dev/null; then
     echo "SKIP: no resource compiler (windres or llvm-windres, from clang's llvm package)"
     exit 77
@@ -40,7 +42,7 @@ expect_after() {
 }
 expect_after CompanyName "Tomvar Corporation"
 expect_after FileDescription "Utility per www.example.org"
-expect_after FileVersion "1.4.0.0"
+expect_after FileVersion "$version"
 expect_after ProductVersion "1.0.0.0"
 printf '%s\n' "$texts" | grep -qx 041004E4 || fail "no Italian, code page 1252 string table"
 for empty in InternalName LegalCopyright LegalTrademarks OriginalFilename ProductName Comments; do
@@ -48,10 +50,15 @@ for empty in InternalName LegalCopyright LegalTrademarks OriginalFilename Produc
 done
 
 hex=$(od -An -v -tx1 "$workdir/pelmoro.res" | tr -d ' \n')
-# The fixed part: signature, structure version, file version 1.4.0.0, product version 1.4.0.0.
+# A 16-bit number as the little-endian bytes the resource holds.
+le16() { printf '%02x%02x' $(($1 & 255)) $(($1 >> 8)); }
+# Each version is two 32-bit words, major:minor then patch:tweak, the high half second.
+binary=$(le16 "$minor")$(le16 "$major")$(le16 "$tweak")$(le16 "$patch")
+# The fixed part: signature, structure version, file version and product version both the
+# project's, the flags mask, a 32-bit Windows application.
 case "$hex" in
-*bd04effe00000100040001000000000004000100000000003f000000000000000400000001000000*) ;;
-*) fail "the fixed part does not carry 1.4.0.0, 1.4.0.0, a 32-bit Windows application" ;;
+*bd04effe00000100${binary}${binary}3f000000000000000400000001000000*) ;;
+*) fail "the fixed part does not carry $version twice and a 32-bit Windows application" ;;
 esac
 # Translation: language 0x0410, code page 1252 (0x04E4).
 case "$hex" in

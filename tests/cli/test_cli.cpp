@@ -230,4 +230,17 @@ TEST(Cli, HelpDescribesTheContract)
     EXPECT_EQ(runWith("", {"--bogus"}).status, 2);
 }
 
+TEST(Cli, VersionInTheGnuForm)
+{
+    const Outcome run = runWith("", {"--version"});
+    EXPECT_EQ(run.status, 0);
+    const std::string first = run.out.substr(0, run.out.find('\n'));
+    EXPECT_EQ(first, "pelmoro-calc (Pelmoro) " PELMORO_EXPECTED_VERSION);
+    EXPECT_NE(run.out.find("\nCopyright (C) " PELMORO_EXPECTED_YEAR " Tomvar\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("MIT"), std::string::npos);
+    // An option takes the whole command line or none of it.
+    EXPECT_EQ(runWith("", {"--version", "--help"}).status, 2);
+}
+
 } // namespace

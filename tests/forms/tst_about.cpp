@@ -1,3 +1,4 @@
+#include "app/version.h"
 #include "forms/about.h"
 #include "tests/support/doubledensity.h"
 #include "widgets/image.h"
@@ -228,7 +229,7 @@ void TestAbout::labels_data()
     QTest::newRow("Label2") << "Label2"
                             << "by Tomvar" << QPoint(128, 64) << 13 << false;
     QTest::newRow("Label3") << "Label3"
-                            << "Versione 1.4" << QPoint(128, 96) << 11 << false;
+                            << "Versione " PELMORO_SHOWN_VERSION << QPoint(128, 96) << 11 << false;
 }
 
 void TestAbout::labels()

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/version.h"
 #include "core/calc.h"
 #include "core/fpuguard.h"
 #include "forms/Unit1.h"
@@ -324,7 +325,7 @@ void TestUnit1::chooseFromMenu(const char *menuName, const char *itemName)
 
 void TestUnit1::window()
 {
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Pelmoro v 1.4"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
     const Qt::WindowFlags flags = m_form->windowFlags();
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -648,7 +649,7 @@ void TestUnit1::statusBar()
     auto *first = control<QLabel>(QStringLiteral("StatusBar1Panel0"));
     auto *second = control<QLabel>(QStringLiteral("StatusBar1Panel1"));
     QCOMPARE(first->text(), QStringLiteral("Realizzato interamente da Tomvar"));
-    QCOMPARE(second->text(), QStringLiteral("Versione 1.4"));
+    QCOMPARE(second->text(), QStringLiteral("Versione " PELMORO_SHOWN_VERSION));
     QVERIFY(first->isVisible() && second->isVisible());
     QCOMPARE(first->width(), 300);
     QVERIFY(first->x() < 8);
