@@ -5,6 +5,7 @@
 
 #include "core/calc.h"
 #include "core/integertext.h"
+#include "core/levels.h"
 
 #include <cstdint>
 #include <string_view>
@@ -15,12 +16,11 @@ namespace pelmoro {
 // temperature. A level that is not an integer text counts as its control's minimum, unclamped.
 template <class Fields> TCalcInput calcInputFromFields(const Fields &fields)
 {
-    constexpr std::int32_t levelMinimum[] = {1, 0, 0};
     TCalcInput input;
     for (TResourceKind kind : kResourceKinds) {
         input.stock[kind] = fields[3 * kind];
-        input.level[kind] =
-            readIntegerText(std::string_view(fields[3 * kind + 1])).value_or(levelMinimum[kind]);
+        input.level[kind] = readIntegerText(std::string_view(fields[3 * kind + 1]))
+                                .value_or(kLevelLimits[kind].minimum);
         input.requirement[kind] = fields[3 * kind + 2];
     }
     input.maxTemperature = fields[9];

@@ -3,6 +3,7 @@
 #include "app/version.h"
 #include "cli/fields.h"
 #include "core/calc.h"
+#include "core/levels.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageHead =
     "Usage: pelmoro-calc < calculations\n"
     "       pelmoro-calc --help | --version\n"
     "\n"
@@ -22,7 +23,8 @@ constexpr std::string_view kUsage =
     "  crystal stock, crystal level, crystal requirement,\n"
     "  deuterium stock, deuterium level, deuterium requirement, maximum temperature (C).\n"
     "Fields are the window's texts as typed; a trailing CR is dropped. A level that is not\n"
-    "an integer text counts as its control's minimum (1 for metal, 0 for the others).\n"
+    "an integer text counts as its control's minimum";
+constexpr std::string_view kUsageTail =
     "\n"
     "Writes one line per input line, flushed at once:\n"
     "  nine TAB-separated texts: metal days, hours, minutes, crystal days, hours, minutes,\n"
@@ -38,6 +40,15 @@ constexpr std::string_view kVersion =
     "License MIT: <https://opensource.org/licenses/MIT>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+void printUsage()
+{
+    using pelmoro::kLevelLimits;
+    std::cout << kUsageHead << " (metal " << kLevelLimits[pelmoro::rkMetal].minimum << ", crystal "
+              << kLevelLimits[pelmoro::rkCrystal].minimum << ", deuterium "
+              << kLevelLimits[pelmoro::rkDeuterium].minimum << ").\n"
+              << kUsageTail;
+}
 
 std::vector<std::string_view> splitFields(std::string_view line)
 {
@@ -77,7 +88,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1) {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            std::cout << kUsage;
+            printUsage();
             return 0;
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

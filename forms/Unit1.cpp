@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/version.h"
 #include "core/calc.h"
+#include "core/levels.h"
 #include "forms/about.h"
 #include "widgets/image.h"
 
@@ -52,6 +53,15 @@ QFont systemFont(const char *className)
     return font;
 }
 
+// The level controls' limits are the calculation's rule, shared with pelmoro-calc.
+void setLevelLimits(const std::array<TSpinEdit *, 3> &controls)
+{
+    for (pelmoro::TResourceKind kind : pelmoro::kResourceKinds) {
+        controls[kind]->setMinValue(pelmoro::kLevelLimits[kind].minimum);
+        controls[kind]->setMaxValue(pelmoro::kLevelLimits[kind].maximum);
+    }
+}
+
 QString text(const std::string &utf8)
 {
     return QString::fromStdString(utf8);
@@ -65,6 +75,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // its text out a second time, in the new face.
     setFont(windowFont());
     setupUi(this);
+    setLevelLimits({mpo, kpo, dpo});
     setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
     // A fixed-size window: system menu, minimise and close only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

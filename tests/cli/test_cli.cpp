@@ -1,5 +1,8 @@
 // pelmoro-calc through the real executable: its input and output contract.
 
+#include "core/calc.h"
+#include "core/levels.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -227,6 +230,12 @@ TEST(Cli, HelpDescribesTheContract)
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("ten TAB-separated fields"), std::string::npos);
     EXPECT_NE(run.out.find("maximum temperature"), std::string::npos);
+    using pelmoro::kLevelLimits;
+    const std::string minimums =
+        "minimum (metal " + std::to_string(kLevelLimits[pelmoro::rkMetal].minimum) + ", crystal " +
+        std::to_string(kLevelLimits[pelmoro::rkCrystal].minimum) + ", deuterium " +
+        std::to_string(kLevelLimits[pelmoro::rkDeuterium].minimum) + ")";
+    EXPECT_NE(run.out.find(minimums), std::string::npos) << run.out;
     EXPECT_EQ(runWith("", {"--bogus"}).status, 2);
 }
 

@@ -2,6 +2,7 @@
 #include "app/version.h"
 #include "core/calc.h"
 #include "core/integertext.h"
+#include "core/levels.h"
 #include "forms/Unit1.h"
 #include "tests/support/doubledensity.h"
 #include "tests/support/errorbox.h"
@@ -78,7 +79,9 @@ QStringList expectedResults(const QMap<QString, QString> &texts)
     };
     pelmoro::TCalcInput input;
     input.stock = {utf8("mp"), utf8("kp"), utf8("dp")};
-    input.level = {level("mpo", 1), level("kpo", 0), level("dpo", 0)};
+    input.level = {level("mpo", pelmoro::kLevelLimits[pelmoro::rkMetal].minimum),
+                   level("kpo", pelmoro::kLevelLimits[pelmoro::rkCrystal].minimum),
+                   level("dpo", pelmoro::kLevelLimits[pelmoro::rkDeuterium].minimum)};
     input.requirement = {utf8("mr"), utf8("kr"), utf8("dr")};
     input.maxTemperature = utf8("maxt");
     const pelmoro::TCalcOutput output = pelmoro::Calculate(input);
@@ -183,6 +186,7 @@ private slots:
     void colourAndFont();
     void controls_data();
     void controls();
+    void levelLimits();
     void pictures();
     void picturesAtDoubleDensity();
     void accessibleNames_data();
@@ -346,6 +350,20 @@ void TestUnit1::window()
     const QPoint offset = m_form->frameGeometry().center() - area.center();
     QVERIFY2(offset.manhattanLength() <= 2,
              qPrintable(QStringLiteral("off centre by (%1, %2)").arg(offset.x()).arg(offset.y())));
+}
+
+void TestUnit1::levelLimits()
+{
+    // The controls take the limits pelmoro-calc reads levels with; a text that is no integer
+    // reads as the minimum.
+    const char *names[] = {"mpo", "kpo", "dpo"};
+    for (pelmoro::TResourceKind kind : pelmoro::kResourceKinds) {
+        TSpinEdit *level = spin(QLatin1String(names[kind]));
+        QCOMPARE(level->minValue(), pelmoro::kLevelLimits[kind].minimum);
+        QCOMPARE(level->maxValue(), pelmoro::kLevelLimits[kind].maximum);
+        level->setText(QStringLiteral("x"));
+        QCOMPARE(level->value(), pelmoro::kLevelLimits[kind].minimum);
+    }
 }
 
 void TestUnit1::colourAndFont()
