@@ -26,6 +26,8 @@ expect_file "share/applications/$id.desktop"
 expect_file "share/metainfo/$id.metainfo.xml"
 expect_file "share/icons/hicolor/32x32/apps/$id.png"
 expect_file "share/icons/hicolor/48x48/apps/$id.png"
+expect_file "share/man/man1/pelmoro.1.gz"
+expect_file "share/man/man1/pelmoro-calc.1.gz"
 [ "$status" -eq 0 ] || exit 1
 
 # The entry starts the installed program and names the installed icon.
