@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
