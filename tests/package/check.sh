@@ -51,6 +51,8 @@ done
 dpkg-deb -x "$deb" "$work/root"
 for program in pelmoro pelmoro-calc; do
     file -b "$work/root/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+    ! readelf -d "$work/root/usr/bin/$program" | grep -E '\((RPATH|RUNPATH)\)' ||
+        fail "$program has a run path"
 done
 grep -q '^License: Expat$' "$work/root/usr/share/doc/pelmoro/copyright" ||
     fail "the copyright file names no Expat (MIT) licence"
