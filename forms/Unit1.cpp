@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -49,17 +50,18 @@ QString text(const std::string &utf8)
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setupUi(this);
-    setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
-    // A fixed-size window: system menu, minimise and close only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setupFonts();
+    setupPictures();
+    setupStatusBar();
+    setupGeometry();
+    setupTabOrder();
+    setupConnections();
+}
+
+void TForm1::setupFonts()
+{
     setBackgroundRole(QPalette::Button);
     setFont(windowFont());
-
-    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
-    Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
-    Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
 
     // Labels size themselves to their text, keeping their place: the sizes in the layout are
     // those of the original bitmap face, and a stand-in face must not cut the texts off.
@@ -74,6 +76,17 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // desktop; only the client area uses the window's font.
     MainMenu1->setFont(systemFont("QMenuBar"));
     StatusBar1->setFont(systemFont("QStatusBar"));
+}
+
+void TForm1::setupPictures()
+{
+    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
+    Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
+    Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
+}
+
+void TForm1::setupStatusBar()
+{
     auto *panel0 = new QLabel(QStringLiteral("Realizzato interamente da Tomvar"), StatusBar1);
     panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
     panel0->setFixedWidth(300);
@@ -81,6 +94,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
     StatusBar1->addWidget(panel0);
     StatusBar1->addWidget(panel1, 1); // the last panel runs to the end of the bar
+}
+
+void TForm1::setupGeometry()
+{
+    setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
+    // A fixed-size window: system menu, minimise and close only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
 
     // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included.
     centralwidget->setFixedSize(473, 345);
@@ -89,21 +111,33 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     adjustSize();
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
+}
 
-    m_tabOrder = {mp,      mpo,     mr,      kp,        kpo,     kr,         dp,       dpo,
-                  maxt,    dr,      mgg,     mhh,       mmm,     kgg,        khh,      kmm,
-                  dgg,     dhh,     dmm,     XiButton1, Button2, StatusBar1, Button3,  Button4,
-                  Button5, Button6, Button7, Button8,   Button9, Button10,   Button11, Button12};
-    for (auto it = m_tabOrder.begin(); it + 1 != m_tabOrder.end(); ++it)
+auto TForm1::tabOrder() const
+{
+    return std::to_array<QWidget *>(
+        {mp,      mpo,     mr,      kp,        kpo,     kr,         dp,       dpo,
+         maxt,    dr,      mgg,     mhh,       mmm,     kgg,        khh,      kmm,
+         dgg,     dhh,     dmm,     XiButton1, Button2, StatusBar1, Button3,  Button4,
+         Button5, Button6, Button7, Button8,   Button9, Button10,   Button11, Button12});
+}
+
+void TForm1::setupTabOrder()
+{
+    const auto order = tabOrder();
+    for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(it[0], it[1]);
     // The controls that have no use for the arrow keys.
-    const std::array<QWidget *, 13> arrowMovers{XiButton1, Button2,  StatusBar1, Button3, Button4,
-                                                Button5,   Button6,  Button7,    Button8, Button9,
-                                                Button10,  Button11, Button12};
+    const auto arrowMovers = std::to_array<QWidget *>({XiButton1, Button2, StatusBar1, Button3,
+                                                       Button4, Button5, Button6, Button7, Button8,
+                                                       Button9, Button10, Button11, Button12});
     for (QWidget *control : arrowMovers)
         control->installEventFilter(this);
     mp->setFocus();
+}
 
+void TForm1::setupConnections()
+{
     connect(Calcola1, &QAction::triggered, this, guarded(this, &TForm1::Calcola1Click));
     connect(XiButton1, &TXiButton::clicked, this, guarded(this, &TForm1::Calcola1Click));
     connect(Esci1, &QAction::triggered, this, guarded(this, &TForm1::Esci1Click));
@@ -157,15 +191,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::moveFocusFrom(QWidget *current, bool forward)
 {
-    const auto found = std::find(m_tabOrder.begin(), m_tabOrder.end(), current);
-    if (found == m_tabOrder.end())
+    const auto order = tabOrder();
+    const auto found = std::find(order.begin(), order.end(), current);
+    if (found == order.end())
         return;
-    const auto count = static_cast<std::ptrdiff_t>(m_tabOrder.size());
-    std::ptrdiff_t index = found - m_tabOrder.begin();
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t index = found - order.begin();
     // The next control that can take the focus, wrapping round; tab stops do not matter here.
     for (std::ptrdiff_t step = 1; step < count; ++step) {
         index = (index + (forward ? 1 : count - 1)) % count;
-        QWidget *next = m_tabOrder[static_cast<std::size_t>(index)];
+        QWidget *next = order[static_cast<std::size_t>(index)];
         if (next->isVisible() && next->isEnabled()) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;

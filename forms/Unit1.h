@@ -4,8 +4,6 @@
 
 #include <QMainWindow>
 
-#include <array>
-
 class TAboutdialog;
 
 // The main window: three columns of inputs and results, one per resource, with the Calculate
@@ -37,11 +35,19 @@ private:
     void Esci1Click();
     void About1Click();
 
-    void moveFocusFrom(QWidget *current, bool forward);
+    // The steps of building the window, in the order the constructor takes them.
+    void setupFonts();
+    void setupPictures();
+    void setupStatusBar();
+    void setupGeometry();
+    void setupTabOrder();
+    void setupConnections();
 
     // Every control in tab order, tab stops or not; the arrow keys walk it from the controls
     // that have no use for them.
-    std::array<QWidget *, 32> m_tabOrder{};
+    auto tabOrder() const;
+    void moveFocusFrom(QWidget *current, bool forward);
+
     // Created on the first About command, owned by the application object.
     TAboutdialog *Aboutdialog = nullptr;
 };
