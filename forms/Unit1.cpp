@@ -5,14 +5,14 @@
 #include "core/calc.h"
 #include "forms/about.h"
 #include "widgets/image.h"
+#include "widgets/windowsystem.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
-#include <QStyle>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <array>
@@ -40,9 +40,12 @@ QFont systemFont(const char *className)
     return font;
 }
 
-QString text(const std::string &utf8)
+// A result is read from its first character: a long day count or "∞" must not show only its
+// end, which is where QLineEdit leaves the cursor after setText.
+void showResult(QLineEdit *box, const std::string &utf8)
 {
-    return QString::fromStdString(utf8);
+    box->setText(QString::fromStdString(utf8));
+    box->setCursorPosition(0);
 }
 
 } // namespace
@@ -92,6 +95,9 @@ void TForm1::setupStatusBar()
     panel0->setFixedWidth(300);
     auto *panel1 = new QLabel(QStringLiteral("Versione " PELMORO_SHOWN_VERSION), StatusBar1);
     panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    // Each panel in its own sunken frame, so the two read as separate fields.
+    for (QLabel *panel : {panel0, panel1})
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusBar1->addWidget(panel0);
     StatusBar1->addWidget(panel1, 1); // the last panel runs to the end of the bar
 }
@@ -109,8 +115,6 @@ void TForm1::setupGeometry()
     StatusBar1->setFixedHeight(19);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
 }
 
 auto TForm1::tabOrder() const
@@ -153,6 +157,14 @@ void TForm1::setupConnections()
     connect(Button10, &QPushButton::clicked, this, guarded(this, &TForm1::Button10Click));
     connect(Button11, &QPushButton::clicked, this, guarded(this, &TForm1::Button11Click));
     connect(Button12, &QPushButton::clicked, this, guarded(this, &TForm1::Button12Click));
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Centred with the frame the window manager adds, which is known before the first showing.
+    if (!event->spontaneous())
+        centreFrameOnScreen(this);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -223,15 +235,15 @@ void TForm1::Calcola1Click()
     const auto &metal = output.resource[pelmoro::rkMetal];
     const auto &crystal = output.resource[pelmoro::rkCrystal];
     const auto &deuterium = output.resource[pelmoro::rkDeuterium];
-    mmm->setText(text(metal.minutes));
-    mhh->setText(text(metal.hours));
-    mgg->setText(text(metal.days));
-    kmm->setText(text(crystal.minutes));
-    khh->setText(text(crystal.hours));
-    kgg->setText(text(crystal.days));
-    dmm->setText(text(deuterium.minutes));
-    dhh->setText(text(deuterium.hours));
-    dgg->setText(text(deuterium.days));
+    showResult(mmm, metal.minutes);
+    showResult(mhh, metal.hours);
+    showResult(mgg, metal.days);
+    showResult(kmm, crystal.minutes);
+    showResult(khh, crystal.hours);
+    showResult(kgg, crystal.days);
+    showResult(dmm, deuterium.minutes);
+    showResult(dhh, deuterium.hours);
+    showResult(dgg, deuterium.days);
 }
 
 void TForm1::Button2Click()

@@ -17,6 +17,7 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

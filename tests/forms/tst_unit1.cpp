@@ -210,6 +210,8 @@ private slots:
     void workedExample_data();
     void workedExample();
     void twoCalculationsGiveTheSame();
+    void resultsReadFromTheStart_data();
+    void resultsReadFromTheStart();
     void failedCalculationKeepsEverything_data();
     void failedCalculationKeepsEverything();
     void badInput_data();
@@ -595,7 +597,7 @@ void TestUnit1::namesReachTheAccessibilityLayer_data()
 
     QTest::newRow("stock box") << QStringLiteral("mp") << int(QAccessible::EditableText)
                                << QStringLiteral("Metallo posseduto");
-    QTest::newRow("level control") << QStringLiteral("kpo") << int(QAccessible::EditableText)
+    QTest::newRow("level control") << QStringLiteral("kpo") << int(QAccessible::SpinBox)
                                    << QStringLiteral("Livello miniera di cristallo");
     QTest::newRow("result box") << QStringLiteral("dmm") << int(QAccessible::EditableText)
                                 << QStringLiteral("Deuterio: minuti");
@@ -603,7 +605,7 @@ void TestUnit1::namesReachTheAccessibilityLayer_data()
         << QStringLiteral("XiButton1") << int(QAccessible::Button) << QStringLiteral("Calcola");
     QTest::newRow("clear button") << QStringLiteral("Button12") << int(QAccessible::Button)
                                   << QStringLiteral("Svuota temperatura massima");
-    QTest::newRow("picture") << QStringLiteral("Image2") << int(QAccessible::Client)
+    QTest::newRow("picture") << QStringLiteral("Image2") << int(QAccessible::Graphic)
                              << QStringLiteral("Cristallo");
     QTest::newRow("status bar") << QStringLiteral("StatusBar1") << int(QAccessible::StatusBar)
                                 << QStringLiteral("Barra di stato");
@@ -645,6 +647,20 @@ void TestUnit1::statusBar()
     QCOMPARE(first->width(), 300);
     QVERIFY(first->x() < 8);
     QVERIFY(second->x() >= first->geometry().right());
+    // Each panel has its own sunken frame: darker along its top and left edges than inside.
+    const QImage picture = bar->grab().toImage();
+    for (const QLabel *panel : {first, second}) {
+        QCOMPARE(panel->frameShadow(), QFrame::Sunken);
+        const QRect area = panel->geometry();
+        // Sampled right of the text, where only the panel's face is.
+        const int x = area.right() - 4;
+        const QColor inside = picture.pixelColor(x, area.center().y());
+        const QColor topEdge = picture.pixelColor(x, area.top());
+        const QColor leftEdge = picture.pixelColor(area.left(), area.center().y());
+        QVERIFY2(topEdge.lightness() < inside.lightness() &&
+                     leftEdge.lightness() < inside.lightness(),
+                 qPrintable(panel->objectName()));
+    }
     // The last panel runs to the end of the bar.
     QVERIFY2(second->geometry().right() >= bar->width() - 8,
              qPrintable(QString::number(second->geometry().right())));
@@ -657,6 +673,40 @@ void TestUnit1::statusBar()
         QCOMPARE(widget->font().pointSizeF(), system.pointSizeF());
         QCOMPARE(widget->font().pixelSize(), system.pixelSize());
         QVERIFY(widget->font().families() != m_form->font().families());
+    }
+}
+
+void TestUnit1::resultsReadFromTheStart_data()
+{
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("requirement");
+    QTest::addColumn<QString>("days");
+
+    QTest::newRow("seven-digit day count")
+        << QStringLiteral("-2147483648") << QStringLiteral("2147483647")
+        << QStringLiteral("3376546");
+    QTest::newRow("short day count")
+        << QString() << QStringLiteral("100000") << QStringLiteral("78");
+}
+
+// A result box shows its text from the first character, its cursor at 0 after every write, so
+// a long day count is not scrolled to its end; the boxes are narrow for such numbers.
+void TestUnit1::resultsReadFromTheStart()
+{
+    QFETCH(QString, stock);
+    QFETCH(QString, requirement);
+    QFETCH(QString, days);
+
+    edit(QStringLiteral("mp"))->setText(stock);
+    edit(QStringLiteral("mr"))->setText(requirement);
+    // The cursor is put back even where a previous result left it elsewhere.
+    edit(QStringLiteral("mgg"))->setText(QStringLiteral("12345678901234"));
+    press(Qt::Key_Insert);
+    QTRY_COMPARE(edit(QStringLiteral("mgg"))->text(), days);
+    for (const char *name : {"mgg", "mhh", "mmm", "kgg", "khh", "kmm", "dgg", "dhh", "dmm"}) {
+        QLineEdit *result = edit(QLatin1String(name));
+        QCOMPARE(result->cursorPosition(), 0);
+        QVERIFY(!result->hasSelectedText());
     }
 }
 
