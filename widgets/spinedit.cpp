@@ -24,6 +24,17 @@ constexpr int kArrowWidth = 15;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
+
+QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object);
+
+// Before the first name or text is set: the accessibility layer may be asked about the control
+// from then on, and it keeps the first answer.
+void installAccessibleSpinEdit()
+{
+    static const bool installed = (QAccessible::installFactory(accessibleSpinEdit), true);
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 // One arrow button. It only draws itself; the spin edit watches its mouse events.
@@ -32,6 +43,7 @@ class SpinArrowButton : public QWidget
 public:
     SpinArrowButton(int step, QWidget *parent) : QWidget(parent), m_step(step)
     {
+        installAccessibleSpinEdit();
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         // The edit box's I-beam would otherwise be inherited.
@@ -177,9 +189,7 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     : TEdit(parent), m_upButton(new SpinArrowButton(+1, this)),
       m_downButton(new SpinArrowButton(-1, this))
 {
-    // Before the first text is set: the accessibility layer may be asked about the control then.
-    static const bool accessible = (QAccessible::installFactory(accessibleSpinEdit), true);
-    Q_UNUSED(accessible);
+    installAccessibleSpinEdit();
     setText(QStringLiteral("0"));
     setTextMargins(0, 0, kArrowWidth, 0);
     m_upButton->installEventFilter(this);
