@@ -1,7 +1,6 @@
 #include "app/application.h"
 
 #include "app/version.h"
-#include "core/fpuguard.h"
 #include "widgets/windowsystem.h"
 
 #include <QAccessibleWidget>
@@ -18,7 +17,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cfenv>
 #include <ranges>
 #include <stdexcept>
 #include <string>
@@ -234,12 +232,6 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
         std::rethrow_exception(error);
     } catch (const EAbort &) {
         return;
-    } catch (const pelmoro::EOverflow &overflow) {
-        // The calculation restores the arithmetic it found, but the next one must start clean
-        // whatever happened: the start-up setting again, no pending flags.
-        std::feclearexcept(FE_ALL_EXCEPT);
-        pelmoro::setCalculationMode();
-        ShowException(overflow);
     } catch (const std::exception &other) {
         ShowException(other);
     } catch (...) {

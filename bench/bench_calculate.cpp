@@ -2,6 +2,7 @@
 //   build/default/bench/pelmoro_bench
 
 #include "core/calc.h"
+#include "core/pipeline.h"
 #include "tests/support/literal_stepping.h"
 
 #include <benchmark/benchmark.h>
@@ -48,8 +49,9 @@ void BM_CalculateTypicalCase(benchmark::State &state)
 BENCHMARK(BM_CalculateTypicalCase);
 
 // The same stepping by fast counting and by the literal loop, on 10^7 passes.
-constexpr long double kPerMinute = 53.0L / 60;
-const long double kTenMillionPasses = 1e7L * kPerMinute - 1;
+const Extended kPerMinute = Extended::fromInt(53) / Extended::fromInt(60);
+const Extended kTenMillionPasses =
+    Extended::fromInt(10'000'000) * kPerMinute + Extended::fromInt(-1);
 
 void BM_StepFast10M(benchmark::State &state)
 {
@@ -67,7 +69,8 @@ void BM_StepLiteral10M(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            testing::literalStepToTarget(0, kTenMillionPasses, kPerMinute, ~Counter{0}).minutes);
+            testing::literalStepToTarget(Extended(), kTenMillionPasses, kPerMinute, ~Counter{0})
+                .minutes);
 }
 BENCHMARK(BM_StepLiteral10M)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 // Shared by pelmoro-calc and the fuzz target that feeds Calculate the same way.
 
 #include "core/calc.h"
+#include "core/integertext.h"
 
 #include <cstdint>
 #include <string_view>

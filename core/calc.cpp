@@ -1,5 +1,5 @@
 #include "core/calc.h"
-#include "core/fpuguard.h"
+#include "core/pipeline.h"
 
 namespace pelmoro {
 
@@ -10,19 +10,20 @@ TCalcOutput Calculate(const TCalcInput &input)
 
     for (TResourceKind kind : kResourceKinds)
         state[kind].stock = ParseIntegerField(input.stock[kind]);
-    const long double maxTemperature = ParseIntegerField(input.maxTemperature);
+    const Extended maxTemperature = ParseIntegerField(input.maxTemperature);
 
-    std::array<long double, 3> level{};
+    std::array<Extended, 3> level{};
     for (TResourceKind kind : kResourceKinds)
-        level[kind] = static_cast<long double>(input.level[kind]);
+        level[kind] = Extended::fromInt(input.level[kind]);
     // Overflow is reported here, resource by resource, before any requirement is read.
     for (TResourceKind kind : kResourceKinds)
         state[kind].hourlyProduction = HourlyProduction(kind, level[kind], maxTemperature);
 
     for (TResourceKind kind : kResourceKinds)
         state[kind].requirement = ParseIntegerField(input.requirement[kind]);
+    const Extended minutesPerHour = Extended::fromInt(60);
     for (TResourceKind kind : kResourceKinds)
-        state[kind].minuteProduction = state[kind].hourlyProduction / 60.0L;
+        state[kind].minuteProduction = state[kind].hourlyProduction / minutesPerHour;
     for (TResourceKind kind : kResourceKinds)
         StepToTarget(state[kind]);
     for (TResourceKind kind : kResourceKinds)

@@ -1,4 +1,5 @@
-#include "core/calc.h"
+#include "core/integertext.h"
+#include "core/pipeline.h"
 
 namespace pelmoro {
 
@@ -15,48 +16,46 @@ int hexDigit(char c)
     return -1;
 }
 
-} // namespace
-
-std::optional<std::int32_t> readIntegerText(std::string_view text)
+// The length of a hexadecimal prefix at the start of the text: "$", "x", "X", "0x" or "0X".
+std::size_t hexPrefixLength(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    if (i == text.size())
+    if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X'))
+        return 1;
+    if (text.starts_with("0x") || text.starts_with("0X"))
+        return 2;
+    return 0;
+}
+
+// One or more hexadecimal digits to the end: leading zeros are free, at most eight significant
+// digits, read as a 32-bit two's complement value.
+std::optional<std::int32_t> readHexDigits(std::string_view digits)
+{
+    if (digits.empty())
         return std::nullopt;
-
-    const bool hex =
-        text[i] == '$' || text[i] == 'x' || text[i] == 'X' ||
-        (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'));
-    if (hex) {
-        i += text[i] == '0' ? 2 : 1;
-        if (i == text.size())
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (const char c : digits) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
             return std::nullopt;
-        // Leading zeros are free; at most eight significant digits, read as two's complement.
-        std::uint32_t value = 0;
-        int significant = 0;
-        for (; i < text.size(); ++i) {
-            const int digit = hexDigit(text[i]);
-            if (digit < 0)
-                return std::nullopt;
-            if ((value != 0 || digit != 0) && ++significant > 8)
-                return std::nullopt;
-            value = value << 4 | static_cast<std::uint32_t>(digit);
-        }
-        return static_cast<std::int32_t>(value);
-    }
-
-    bool negative = false;
-    if (text[i] == '-' || text[i] == '+') {
-        negative = text[i] == '-';
-        ++i;
-        if (i == text.size())
+        if ((value != 0 || digit != 0) && ++significant > 8)
             return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
     }
+    return static_cast<std::int32_t>(value);
+}
+
+// An optional sign, then one or more decimal digits to the end, within the 32-bit range.
+std::optional<std::int32_t> readDecimal(std::string_view text)
+{
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
     constexpr std::uint64_t limit = 2147483648u; // magnitude of the most negative value
     std::uint64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
+    for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
@@ -69,6 +68,19 @@ std::optional<std::int32_t> readIntegerText(std::string_view text)
                     : static_cast<std::int32_t>(magnitude);
 }
 
+} // namespace
+
+std::optional<std::int32_t> readIntegerText(std::string_view text)
+{
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return std::nullopt; // empty, or spaces only
+    text.remove_prefix(start);
+    if (const std::size_t prefix = hexPrefixLength(text); prefix != 0)
+        return readHexDigits(text.substr(prefix));
+    return readDecimal(text);
+}
+
 std::string invalidIntegerMessage(std::string_view text)
 {
     std::string message;
@@ -79,14 +91,14 @@ std::string invalidIntegerMessage(std::string_view text)
     return message;
 }
 
-long double ParseIntegerField(std::string_view text)
+Extended ParseIntegerField(std::string_view text)
 {
     if (text.empty())
-        return 0.0L;
+        return Extended();
     const std::optional<std::int32_t> value = readIntegerText(text);
     if (!value)
         throw EConvertError(invalidIntegerMessage(text));
-    return static_cast<long double>(*value);
+    return Extended::fromInt(*value);
 }
 
 std::string withFullStop(std::string message)

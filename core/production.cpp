@@ -1,38 +1,62 @@
-#include "core/calc.h"
-#include "core/fpuguard.h"
+#include "core/pipeline.h"
 
-#include <cmath>
+#include <cassert>
+#include <cstdint>
+#include <optional>
 
 namespace pelmoro {
 
 namespace {
 
-constexpr long double kGrowthBase = 1.1L;
-constexpr long double kTemperatureSlope = -0.002L;
-constexpr long double kTemperatureOffset = 1.28L;
+using F = ExtendedFields;
 
-// Keeps the compiler from moving the computation of `value` past the flag test that follows.
-inline void settle(long double &value)
+// The nearest extended values to 1.1, -0.002 and 1.28, by their fields.
+const Extended kGrowthBase = Extended::fromFields({false, F::kExponentBias, 0x8CCCCCCCCCCCCCCD});
+const Extended kTemperatureSlope =
+    Extended::fromFields({true, F::kExponentBias - 9, 0x83126E978D4FDF3B});
+const Extended kTemperatureOffset =
+    Extended::fromFields({false, F::kExponentBias, 0xA3D70A3D70A3D70A});
+
+// |level| when the level is a whole number of magnitude at most 2^31 - 1, else nothing.
+std::optional<std::uint32_t> smallWholeMagnitude(const ExtendedFields &level)
 {
-    __asm__ volatile("" : "+m"(value) : : "memory");
+    if (level.exponent == 0)
+        return level.significand == 0 ? std::optional<std::uint32_t>(0) : std::nullopt;
+    const int unbiased = level.exponent - F::kExponentBias;
+    if (unbiased < 0 || unbiased > 30)
+        return std::nullopt; // a fraction, or 2^31 and more
+    const int fractionBits = F::kSignificandBits - 1 - unbiased;
+    if ((level.significand & ((std::uint64_t{1} << fractionBits) - 1)) != 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(level.significand >> fractionBits);
 }
 
 } // namespace
 
-long double LevelFactor(long double level)
+Extended LevelFactor(Extended level)
 {
-    if (level == 0)
-        return 1.0L;
-    // Whole exponents up to 2^31 - 1 in magnitude go by repeated squaring. Anything else, which
-    // among 32-bit levels is only -2147483648, is e^(L ln 1.1): far below the smallest
-    // extended value, so exactly 0 (an underflow, not an error).
-    const long double magnitude = std::fabs(level);
-    if (!(magnitude <= 2147483647.0L) || std::trunc(level) != level)
-        return std::exp(level * std::log(kGrowthBase));
+    const ExtendedFields fields = level.fields();
+    const std::optional<std::uint32_t> magnitude = smallWholeMagnitude(fields);
+    if (!magnitude) {
+        // Among 32-bit levels only -2147483648 gets here. Its factor is e^(L ln 1.1), and
+        // L ln 1.1 is about -2.05e8, far below ln of the smallest subnormal (about -11400): the
+        // exponential rounds to +0, an underflow and no error. The hardware evaluates it; the
+        // software path has no exponential and gives that +0 directly.
+#if PELMORO_X87_HARDWARE
+        return naturalExp(level * naturalLog(kGrowthBase));
+#else
+        // Levels come from 32-bit integers, so this is a negative one of magnitude 2^31.
+        assert(fields.negative && fields.exponent >= F::kExponentBias + 31);
+        return Extended();
+#endif
+    }
+    std::uint32_t n = *magnitude;
+    const Extended one = Extended::fromInt(1);
+    if (n == 0)
+        return one;
 
-    auto n = static_cast<std::uint32_t>(magnitude);
-    long double result = 1.0L;
-    long double square = kGrowthBase;
+    Extended result = one;
+    Extended square = kGrowthBase;
     for (;;) {
         const bool bit = (n & 1u) != 0;
         n >>= 1;
@@ -43,30 +67,31 @@ long double LevelFactor(long double level)
         }
         square = square * square;
     }
-    if (level < 0)
-        result = 1.0L / result;
+    if (fields.negative)
+        result = one / result;
     return result;
 }
 
-long double HourlyProduction(TResourceKind kind, long double level, long double maxTemperature)
+Extended HourlyProduction(TResourceKind kind, Extended level, Extended maxTemperature)
 {
     FpuGuard guard;
-    const long double factor = LevelFactor(level);
-    long double perHour = 0;
+    const Extended factor = LevelFactor(level);
+    Extended perHour;
     switch (kind) {
     case rkMetal:
-        perHour = factor * (level * 30.0L) + 20.0L;
+        perHour = factor * (level * Extended::fromInt(30)) + Extended::fromInt(20);
         break;
     case rkCrystal:
-        perHour = factor * (level * 20.0L) + 10.0L;
+        perHour = factor * (level * Extended::fromInt(20)) + Extended::fromInt(10);
         break;
     case rkDeuterium:
-        perHour = (factor * (level * 10.0L)) *
+        perHour = (factor * (level * Extended::fromInt(10))) *
                   ((maxTemperature * kTemperatureSlope) + kTemperatureOffset);
         break;
     }
-    settle(perHour);
-    if (guard.overflowed())
+    // Whole levels and temperatures can only overflow: an invalid operation or a division by
+    // zero needs an infinity or a zero divisor that no finite input reaches without overflowing.
+    if ((guard.errors() & eeOverflow) != 0)
         throw EOverflow("Floating point overflow");
     return perHour;
 }

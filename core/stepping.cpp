@@ -1,10 +1,8 @@
-#include "core/calc.h"
+#include "core/pipeline.h"
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace pelmoro {
 
@@ -17,47 +15,22 @@ constexpr Int128 kTwo63 = Int128{1} << 63;
 constexpr Int128 kTwo64 = Int128{1} << 64;
 constexpr Int128 kSaturated = Int128{1} << 100; // beyond any stretch
 
-// The fields of an x87 extended value: its value is significand * 2^gridExponent, where the
-// significand carries its integer bit and subnormals share the exponent of the smallest normals.
-struct Extended
-{
-    bool negative;
-    int exponentField; // biased; 0 for zero and subnormals, 32767 for infinities and NaNs
-    std::uint64_t significand;
-    int gridExponent() const { return std::max(exponentField, 1) - 16446; }
-};
-
-Extended unpack(long double x)
-{
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &x, sizeof bytes);
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, bytes, 8);
-    std::memcpy(&signAndExponent, bytes + 8, 2);
-    return {(signAndExponent & 0x8000u) != 0, signAndExponent & 0x7FFF, significand};
-}
+using F = ExtendedFields;
 
 // a * 2^q for |a| <= 2^64 on the grid of a stretch (exact by construction); 0 gives +0, as an
 // exact sum of opposite values does when rounding to nearest.
-long double packOnGrid(Int128 a, int q)
+Extended packOnGrid(Int128 a, int q)
 {
     UInt128 magnitude = static_cast<UInt128>(a < 0 ? -a : a);
-    int field = q + 16446;
+    int field = q - F::kMinGridExponent + 1;
     if (magnitude == static_cast<UInt128>(kTwo64)) {
         magnitude >>= 1;
         ++field;
     }
-    if (magnitude < (UInt128{1} << 63))
+    if (magnitude < F::kIntegerBit)
         field = 0; // only in the subnormal region, whose grid is that of field 1
-    const auto significand = static_cast<std::uint64_t>(magnitude);
-    const auto signAndExponent = static_cast<std::uint16_t>((a < 0 ? 0x8000 : 0) | field);
-    long double x = 0;
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signAndExponent, 2);
-    std::memcpy(&x, bytes, sizeof x);
-    return x;
+    return Extended::fromFields(
+        {a < 0, static_cast<std::uint16_t>(field), static_cast<std::uint64_t>(magnitude)});
 }
 
 // x / 2^q split into its whole part (towards zero) and whether a fraction remains, and how it
@@ -69,9 +42,9 @@ struct Scaled
     int halfComparison;
 };
 
-Scaled scaleToGrid(const Extended &x, int q)
+Scaled scaleToGrid(const ExtendedFields &x, int q)
 {
-    if (x.exponentField == 0x7FFF)
+    if (x.exponent == F::kMaxExponent)
         return {x.negative ? -kSaturated : kSaturated, false, -1};
     const int shift = x.gridExponent() - q;
     const UInt128 significand = x.significand;
@@ -106,14 +79,14 @@ Scaled scaleToGrid(const Extended &x, int q)
 // worked out with integer arithmetic. Steps near the edges are left to the caller, one at a time.
 //
 // Preconditions: stock finite and below requirement, production positive and finite.
-Counter bulkSteps(long double &stock, long double requirement, long double production)
+Counter bulkSteps(Extended &stock, Extended requirement, Extended production)
 {
-    const Extended s = unpack(stock);
-    const bool uniform = s.exponentField <= 1;
+    const ExtendedFields s = stock.fields();
+    const bool uniform = s.exponent <= 1;
     const int q = s.gridExponent();
     const Int128 a = s.negative ? -Int128{s.significand} : Int128{s.significand};
 
-    const Scaled p = scaleToGrid(unpack(production), q);
+    const Scaled p = scaleToGrid(production.fields(), q);
     if (p.whole >= (Int128{1} << 62))
         return 0; // moves a quarter binade or more per step: few steps, taken literally
     const Int128 k = p.whole;
@@ -137,8 +110,8 @@ Counter bulkSteps(long double &stock, long double requirement, long double produ
     Int128 last = (uniform || !s.negative) ? kTwo64 - ceilP - 1 : -kTwo63 - ceilP;
 
     // The loop goes on only while A < requirement / u, i.e. while A < ceil(requirement / u).
-    const Scaled r = scaleToGrid(unpack(requirement), q);
-    const Int128 ceilR = r.whole + (r.fraction && requirement > 0 ? 1 : 0);
+    const Scaled r = scaleToGrid(requirement.fields(), q);
+    const Int128 ceilR = r.whole + (r.fraction && requirement > Extended() ? 1 : 0);
     last = std::min(last, ceilR - 1);
     if (a > last)
         return 0;
@@ -152,27 +125,27 @@ Counter bulkSteps(long double &stock, long double requirement, long double produ
 
 void StepToTarget(TResourceState &state)
 {
-    long double stock = state.stock;
-    const long double requirement = state.requirement;
-    const long double production = state.minuteProduction;
+    Extended stock = state.stock;
+    const Extended requirement = state.requirement;
+    const Extended production = state.minuteProduction;
 
     // Zero or negative production never gets there. A NaN production takes the one step the
     // literal loop takes before its comparison fails.
-    if (stock < requirement && production <= 0) {
+    if (stock < requirement && production <= Extended()) {
         state.neverReached = true;
         return;
     }
 
     Counter minutes = 0;
     while (stock < requirement) {
-        if (std::isfinite(stock) && std::isfinite(production)) {
+        if (stock.isFinite() && production.isFinite()) {
             const Counter steps = bulkSteps(stock, requirement, production);
             if (steps != 0) {
                 minutes += steps;
                 continue;
             }
         }
-        const long double next = stock + production;
+        const Extended next = stock + production;
         ++minutes;
         if (next == stock) {
             // Adding no longer changes the stock, and never will again.

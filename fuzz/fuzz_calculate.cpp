@@ -5,6 +5,8 @@
 
 #include "cli/fields.h"
 #include "core/calc.h"
+#include "core/integertext.h"
+#include "core/pipeline.h"
 #include "tests/support/literal_stepping.h"
 
 #include <cstdint>
@@ -71,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
 
         // Cross-check against the literal loop where it stays short.
-        const long double production =
-            HourlyProduction(kind, in.level[kind], ParseIntegerField(in.maxTemperature)) / 60;
+        const Extended production = HourlyProduction(kind, Extended::fromInt(in.level[kind]),
+                                                     ParseIntegerField(in.maxTemperature)) /
+                                    Extended::fromInt(60);
         const auto literal = testing::literalStepToTarget(ParseIntegerField(in.stock[kind]),
                                                           ParseIntegerField(in.requirement[kind]),
                                                           production, 200000);

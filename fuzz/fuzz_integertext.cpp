@@ -1,6 +1,7 @@
 // The integer-text reader: any bytes, checked against properties of the rule.
 
-#include "core/calc.h"
+#include "core/integertext.h"
+#include "core/pipeline.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The field conversion agrees with the reader and quotes the text byte for byte.
     try {
-        const long double field = pelmoro::ParseIntegerField(text);
-        if (text.empty() ? field != 0 : !value || field != static_cast<long double>(*value))
+        const pelmoro::Extended field = pelmoro::ParseIntegerField(text);
+        if (text.empty() ? field != pelmoro::Extended()
+                         : !value || field != pelmoro::Extended::fromInt(*value))
             std::abort();
     } catch (const pelmoro::EConvertError &error) {
         if (value || text.empty() || error.message() != pelmoro::invalidIntegerMessage(text))

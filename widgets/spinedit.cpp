@@ -1,6 +1,6 @@
 #include "widgets/spinedit.h"
 
-#include "core/calc.h"
+#include "core/integertext.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

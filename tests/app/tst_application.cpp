@@ -1,5 +1,4 @@
 #include "app/application.h"
-#include "core/fpuguard.h"
 #include "tests/support/errorbox.h"
 #include "tests/support/modalwatcher.h"
 
@@ -87,8 +86,7 @@ void setX87ControlWord(std::uint16_t cw)
     __asm__ volatile("fldcw %0" : : "m"(cw));
 }
 
-// The start-up setting: every exception masked, 64-bit significand, round to nearest.
-constexpr std::uint16_t startUpBits = 0x033F;
+// The exception masks, precision and rounding fields of the control word.
 constexpr std::uint16_t settingMask = 0x0F3F;
 #endif
 
@@ -443,20 +441,19 @@ void TestApplication::mouseCaptureIsReleased()
 void TestApplication::floatingPointState_data()
 {
     QTest::addColumn<std::exception_ptr>("error");
-    QTest::addColumn<bool>("resets");
 
-    QTest::newRow("overflow resets")
-        << std::make_exception_ptr(pelmoro::EOverflow("Floating point overflow")) << true;
-    QTest::newRow("conversion leaves it")
-        << std::make_exception_ptr(pelmoro::EConvertError("'x' is not a valid integer value"))
-        << false;
+    QTest::newRow("overflow") << std::make_exception_ptr(
+        pelmoro::EOverflow("Floating point overflow"));
+    QTest::newRow("conversion") << std::make_exception_ptr(
+        pelmoro::EConvertError("'x' is not a valid integer value"));
 }
 
+// The calculation owns the floating-point state: it sets what it needs and gives the caller's
+// back (the core's tests check that). Showing its errors touches none of it.
 void TestApplication::floatingPointState()
 {
 #if defined(__x86_64__) || defined(__i386__)
     QFETCH(std::exception_ptr, error);
-    QFETCH(bool, resets);
 
     const std::uint16_t saved = x87ControlWord();
     // A disturbed unit: 53-bit significand, rounding towards zero, an overflow pending.
@@ -466,25 +463,20 @@ void TestApplication::floatingPointState()
     std::feraiseexcept(FE_OVERFLOW);
 
     std::uint16_t whileShown = 0;
-    bool overflowPending = false;
     ModalWatcher watcher([&](QWidget *modal) {
         whileShown = x87ControlWord();
-        overflowPending = std::fetestexcept(FE_OVERFLOW) != 0;
         QTest::keyClick(modal, Qt::Key_Return);
     });
     Application->HandleException(error);
     const std::uint16_t after = x87ControlWord();
+    const bool overflowPending = std::fetestexcept(FE_OVERFLOW) != 0;
     setX87ControlWord(saved);
     std::feclearexcept(FE_ALL_EXCEPT);
 
     QCOMPARE(watcher.seen(), 1);
-    if (resets) {
-        QCOMPARE(whileShown & settingMask, startUpBits);
-        QVERIFY(!overflowPending);
-        QCOMPARE(after & settingMask, startUpBits);
-    } else {
-        QCOMPARE(whileShown & settingMask, disturbed & settingMask);
-    }
+    QCOMPARE(whileShown & settingMask, disturbed & settingMask);
+    QCOMPARE(after & settingMask, disturbed & settingMask);
+    QVERIFY(overflowPending);
 #else
     QSKIP("checks the x87 control word");
 #endif

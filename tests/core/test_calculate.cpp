@@ -1,8 +1,8 @@
 #include "core/calc.h"
+#include "core/extended.h"
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <string>
 
 namespace {
@@ -171,10 +171,11 @@ TEST(Calculate, ErrorKinds)
 
 TEST(Calculate, OverflowLeavesTheNextRunClean)
 {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    // The caller's error flags come back as they were: none.
+    const FpuGuard caller;
     const TCalcInput overflowing = input({"", "", ""}, {1, -200000, 1}, {"", "", ""}, "");
     EXPECT_THROW(Calculate(overflowing), EOverflow);
-    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    EXPECT_EQ(caller.errors(), 0u);
     const TCalcInput ordinary = input({"", "500", ""}, {1, 5, 1}, {"", "10000", ""}, "");
     EXPECT_EQ(Calculate(ordinary).resource[rkCrystal].minutes, "33");
 }

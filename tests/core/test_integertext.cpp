@@ -1,4 +1,7 @@
 #include "core/calc.h"
+#include "core/integertext.h"
+#include "core/pipeline.h"
+#include "tests/support/extended_values.h"
 
 #include <gtest/gtest.h>
 
@@ -96,11 +99,13 @@ TEST_P(IntegerTextTest, FieldConvertsOrNamesTheText)
 {
     const IntegerTextCase &c = GetParam();
     if (c.text.empty()) {
-        EXPECT_EQ(pelmoro::ParseIntegerField(c.text), 0.0L);
+        EXPECT_TRUE(pelmoro::testing::sameBits(pelmoro::ParseIntegerField(c.text),
+                                               pelmoro::testing::ext(+0.0L)));
         return;
     }
     if (c.value) {
-        EXPECT_EQ(pelmoro::ParseIntegerField(c.text), static_cast<long double>(*c.value));
+        EXPECT_TRUE(pelmoro::testing::sameBits(pelmoro::ParseIntegerField(c.text),
+                                               pelmoro::testing::ext(*c.value)));
         return;
     }
     try {

@@ -1,49 +1,62 @@
-#include "core/calc.h"
+#include "core/pipeline.h"
+#include "tests/support/extended_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
 
 using namespace pelmoro;
+using pelmoro::testing::ext;
+using pelmoro::testing::sameBits;
+using pelmoro::testing::toLongDouble;
 
-std::uint64_t significandBits(long double value)
+const Extended kOnePointOne =
+    Extended::fromFields({false, ExtendedFields::kExponentBias, 0x8CCCCCCCCCCCCCCD});
+
+Extended level(std::int32_t value)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits); // x87 layout: the 64-bit significand comes first
-    return bits;
+    return Extended::fromInt(value);
 }
 
 TEST(LevelFactor, GrowthBaseIsTheNearestExtendedToOnePointOne)
 {
-    EXPECT_EQ(significandBits(LevelFactor(1)), 0x8CCCCCCCCCCCCCCDull);
-    EXPECT_EQ(LevelFactor(1), 1.1L);
+    EXPECT_TRUE(sameBits(LevelFactor(level(1)), kOnePointOne));
+    // The neighbours on either side are farther from 1.1 (in units of 2^-63 around 1.1).
+    const long double nearest = toLongDouble(kOnePointOne);
+    EXPECT_LT(std::fabs(nearest - 1.1L), 0x1p-64L);
 }
 
 TEST(LevelFactor, EdgeLevels)
 {
-    EXPECT_EQ(LevelFactor(0), 1.0L);
-    EXPECT_EQ(LevelFactor(-1), 1.0L / 1.1L);
-    EXPECT_EQ(LevelFactor(2), 1.1L * 1.1L);
+    const Extended one = Extended::fromInt(1);
+    EXPECT_TRUE(sameBits(LevelFactor(level(0)), one));
+    EXPECT_TRUE(sameBits(LevelFactor(level(-1)), one / kOnePointOne));
+    EXPECT_TRUE(sameBits(LevelFactor(level(2)), kOnePointOne * kOnePointOne));
     // 1.1^5 by squaring: 1.1 * ((1.1 * 1.1) * (1.1 * 1.1)), each product rounded.
-    const long double square = 1.1L * 1.1L;
-    EXPECT_EQ(LevelFactor(5), 1.1L * (square * square));
-    const long double lowest = LevelFactor(-2147483648.0L);
-    EXPECT_EQ(lowest, 0.0L);
-    EXPECT_FALSE(std::signbit(lowest));
+    const Extended square = kOnePointOne * kOnePointOne;
+    EXPECT_TRUE(sameBits(LevelFactor(level(5)), kOnePointOne * (square * square)));
+}
+
+// e^(-2147483648 ln 1.1) lies far below the smallest subnormal: +0, and no error on either path.
+TEST(LevelFactor, LowestLevelIsPositiveZeroWithoutError)
+{
+    const FpuGuard guard;
+    const Extended lowest = LevelFactor(level(-2147483647 - 1));
+    EXPECT_TRUE(sameBits(lowest, Extended())) << ::testing::PrintToString(lowest);
+    EXPECT_EQ(guard.errors(), 0u);
 }
 
 struct ProductionCase
 {
     const char *name;
     TResourceKind kind;
-    long double level;
-    long double temperature;
+    std::int32_t level;
+    std::int32_t temperature;
     long double expected;
     long double tolerance; // relative
 };
@@ -61,9 +74,9 @@ const ProductionCase kProductions[] = {
     {"crystal_level_0", rkCrystal, 0, -1000, 10.0L, 0},
     {"deuterium_level_0", rkDeuterium, 0, 40, 0.0L, 0},
     {"metal_level_minus_1", rkMetal, -1, 0, -30.0L / 1.1L + 20, 1e-18L},
-    {"metal_lowest_level", rkMetal, -2147483648.0L, 0, 20.0L, 0},
-    {"crystal_lowest_level", rkCrystal, -2147483648.0L, 0, 10.0L, 0},
-    {"deuterium_lowest_level", rkDeuterium, -2147483648.0L, 0, 0.0L, 0},
+    {"metal_lowest_level", rkMetal, -2147483647 - 1, 0, 20.0L, 0},
+    {"crystal_lowest_level", rkCrystal, -2147483647 - 1, 0, 10.0L, 0},
+    {"deuterium_lowest_level", rkDeuterium, -2147483647 - 1, 0, 0.0L, 0},
     {"metal_deepest_computable_level", rkMetal, -119153, 0, 20.0L, 0},
 };
 
@@ -74,7 +87,8 @@ class ProductionTest : public ::testing::TestWithParam<ProductionCase>
 TEST_P(ProductionTest, MatchesReference)
 {
     const ProductionCase &c = GetParam();
-    const long double perHour = HourlyProduction(c.kind, c.level, c.temperature);
+    const long double perHour = toLongDouble(
+        HourlyProduction(c.kind, Extended::fromInt(c.level), Extended::fromInt(c.temperature)));
     if (c.tolerance == 0)
         EXPECT_EQ(perHour, c.expected);
     else
@@ -89,8 +103,8 @@ struct OverflowCase
 {
     const char *name;
     TResourceKind kind;
-    long double level;
-    long double temperature;
+    std::int32_t level;
+    std::int32_t temperature;
     bool overflows;
 };
 
@@ -112,8 +126,8 @@ const OverflowCase kOverflows[] = {
     {"deuterium_minus_119154", rkDeuterium, -119154, 0, true},
     {"metal_minus_2147483647", rkMetal, -2147483647, 0, true},
     {"deuterium_minus_2147483647", rkDeuterium, -2147483647, 0, true},
-    {"metal_minus_2147483648", rkMetal, -2147483648.0L, 0, false},
-    {"deuterium_minus_2147483648_hot", rkDeuterium, -2147483648.0L, 2147483647, false},
+    {"metal_minus_2147483648", rkMetal, -2147483647 - 1, 0, false},
+    {"deuterium_minus_2147483648_hot", rkDeuterium, -2147483647 - 1, 2147483647, false},
 };
 
 class OverflowTest : public ::testing::TestWithParam<OverflowCase>
@@ -123,13 +137,14 @@ class OverflowTest : public ::testing::TestWithParam<OverflowCase>
 TEST_P(OverflowTest, RaisesOnlyBeyondTheExtendedRange)
 {
     const OverflowCase &c = GetParam();
+    const Extended lv = Extended::fromInt(c.level);
+    const Extended temperature = Extended::fromInt(c.temperature);
     if (!c.overflows) {
-        const long double perHour = HourlyProduction(c.kind, c.level, c.temperature);
-        EXPECT_TRUE(std::isfinite(perHour));
+        EXPECT_TRUE(HourlyProduction(c.kind, lv, temperature).isFinite());
         return;
     }
     try {
-        HourlyProduction(c.kind, c.level, c.temperature);
+        HourlyProduction(c.kind, lv, temperature);
         FAIL() << "no overflow reported";
     } catch (const EOverflow &error) {
         EXPECT_STREQ(error.what(), "Floating point overflow");
@@ -139,36 +154,51 @@ TEST_P(OverflowTest, RaisesOnlyBeyondTheExtendedRange)
 INSTANTIATE_TEST_SUITE_P(Levels, OverflowTest, ::testing::ValuesIn(kOverflows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+long double perHour(TResourceKind kind, std::int32_t lv, std::int32_t temperature)
+{
+    return toLongDouble(
+        HourlyProduction(kind, Extended::fromInt(lv), Extended::fromInt(temperature)));
+}
+
 TEST(Production, SignOfNegativeLevels)
 {
-    for (int level = -1; level >= -43; --level)
-        EXPECT_LT(HourlyProduction(rkMetal, level, 0), 0) << level;
-    EXPECT_GT(HourlyProduction(rkMetal, -44, 0), 0);
-    for (int level = -1; level >= -47; --level)
-        EXPECT_LT(HourlyProduction(rkCrystal, level, 0), 0) << level;
-    EXPECT_GT(HourlyProduction(rkCrystal, -48, 0), 0);
-    for (int level : {-1, -100, -5000, -119153})
-        EXPECT_LT(HourlyProduction(rkDeuterium, level, 0), 0) << level;
+    for (int lv = -1; lv >= -43; --lv)
+        EXPECT_LT(perHour(rkMetal, lv, 0), 0) << lv;
+    EXPECT_GT(perHour(rkMetal, -44, 0), 0);
+    for (int lv = -1; lv >= -47; --lv)
+        EXPECT_LT(perHour(rkCrystal, lv, 0), 0) << lv;
+    EXPECT_GT(perHour(rkCrystal, -48, 0), 0);
+    for (int lv : {-1, -100, -5000, -119153})
+        EXPECT_LT(perHour(rkDeuterium, lv, 0), 0) << lv;
 }
 
 TEST(Production, HotPlanetsMakeNoDeuterium)
 {
-    EXPECT_LE(HourlyProduction(rkDeuterium, 10, 640), 0);
-    EXPECT_LT(HourlyProduction(rkDeuterium, 10, 641), 0);
-    EXPECT_GT(HourlyProduction(rkDeuterium, 10, 639), 0);
+    EXPECT_LE(perHour(rkDeuterium, 10, 640), 0);
+    EXPECT_LT(perHour(rkDeuterium, 10, 641), 0);
+    EXPECT_GT(perHour(rkDeuterium, 10, 639), 0);
 }
 
-// The caller's floating-point environment comes back as it was, even after an overflow.
-TEST(Production, RestoresTheCallersEnvironment)
+// The caller's error flags come back as they were, even after an overflow.
+TEST(Production, RestoresTheCallersFlags)
 {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
-    EXPECT_THROW(HourlyProduction(rkMetal, 200000, 0), EOverflow);
-    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW), 0);
-    EXPECT_EQ(std::fegetround(), FE_UPWARD);
-    // Rounding upward outside must not leak in: results are the round-to-nearest ones.
-    EXPECT_EQ(HourlyProduction(rkMetal, 1, 0), 53.0L);
-    std::fesetround(FE_TONEAREST);
+    const FpuGuard caller;
+    EXPECT_THROW(HourlyProduction(rkMetal, Extended::fromInt(200000), Extended()), EOverflow);
+    EXPECT_EQ(caller.errors(), 0u);
 }
+
+#if PELMORO_X87_HARDWARE
+// Whatever the caller set, the hardware computes at 64 bits rounding to nearest inside.
+TEST(Production, IgnoresTheCallersRounding)
+{
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    const long double metal = perHour(rkMetal, 1, 0);
+    const long double crystal = perHour(rkCrystal, 5, 0);
+    EXPECT_EQ(std::fegetround(), FE_UPWARD);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(metal, 53.0L);
+    EXPECT_EQ(crystal, perHour(rkCrystal, 5, 0));
+}
+#endif
 
 } // namespace

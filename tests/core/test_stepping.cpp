@@ -1,11 +1,10 @@
-#include "core/calc.h"
+#include "core/pipeline.h"
+#include "tests/support/extended_values.h"
 #include "tests/support/literal_stepping.h"
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,22 +13,23 @@
 namespace {
 
 using namespace pelmoro;
+using pelmoro::testing::ext;
+using pelmoro::testing::kX87Max;
+using pelmoro::testing::kX87Min;
+using pelmoro::testing::kX87MinFrexpExponent;
+using pelmoro::testing::kX87TrueMin;
 using pelmoro::testing::LiteralResult;
 using pelmoro::testing::literalStepToTarget;
+using pelmoro::testing::sameBits;
+using pelmoro::testing::spacing;
 
 constexpr Counter kMaxLiteralPasses = 3'000'000;
 
-std::string show(long double value)
+std::string show(Extended value)
 {
     std::ostringstream out;
-    out.precision(21);
-    out << value << " (" << std::hexfloat << value << ")";
+    PrintTo(value, &out);
     return out.str();
-}
-
-bool sameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
 }
 
 struct StepCase
@@ -42,17 +42,20 @@ struct StepCase
 // Runs both steppings and compares them; false when the case is beyond the literal loop's reach.
 bool expectSameAsLiteral(const StepCase &c)
 {
+    const Extended stock = ext(c.stock);
+    const Extended requirement = ext(c.requirement);
+    const Extended production = ext(c.production);
     const LiteralResult literal =
-        literalStepToTarget(c.stock, c.requirement, c.production, kMaxLiteralPasses);
+        literalStepToTarget(stock, requirement, production, kMaxLiteralPasses);
     if (literal.outcome == LiteralResult::TooLong)
         return false;
     TResourceState state;
-    state.stock = c.stock;
-    state.requirement = c.requirement;
-    state.minuteProduction = c.production;
+    state.stock = stock;
+    state.requirement = requirement;
+    state.minuteProduction = production;
     StepToTarget(state);
-    const std::string where = "stock " + show(c.stock) + ", requirement " + show(c.requirement) +
-                              ", production " + show(c.production);
+    const std::string where = "stock " + show(stock) + ", requirement " + show(requirement) +
+                              ", production " + show(production);
     if (literal.outcome == LiteralResult::Never) {
         EXPECT_TRUE(state.neverReached) << where;
         return true;
@@ -63,12 +66,6 @@ bool expectSameAsLiteral(const StepCase &c)
     EXPECT_TRUE(sameBits(state.stock, literal.stock))
         << where << ": final stock " << show(state.stock) << " instead of " << show(literal.stock);
     return true;
-}
-
-// Spacing of extended values around x (the distance to the next larger magnitude).
-long double spacing(long double x)
-{
-    return std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
 }
 
 TEST(StepToTarget, WorkedCounts)
@@ -85,9 +82,9 @@ TEST(StepToTarget, WorkedCounts)
     };
     for (const Row &row : rows) {
         TResourceState state;
-        state.stock = row.stock;
-        state.requirement = row.requirement;
-        state.minuteProduction = row.perHour / 60;
+        state.stock = ext(row.stock);
+        state.requirement = ext(row.requirement);
+        state.minuteProduction = ext(row.perHour) / Extended::fromInt(60);
         StepToTarget(state);
         EXPECT_FALSE(state.neverReached);
         EXPECT_TRUE(state.minutes == row.minutes) << counterText(state.minutes);
@@ -118,22 +115,22 @@ TEST(StepToTarget, AdversarialCasesMatchTheLiteralLoop)
         {-0x1p31L, 0, 0x1p-34L},
         {-1e9L, 0, 1e-12L},
         // The subnormal range and zero.
-        {0, LDBL_TRUE_MIN * 1000, LDBL_TRUE_MIN},
-        {-LDBL_TRUE_MIN * 1000, LDBL_TRUE_MIN * 1000, LDBL_TRUE_MIN * 3},
-        {-LDBL_MIN, LDBL_MIN, LDBL_MIN / 5000},
-        {-LDBL_MIN * 2, LDBL_MIN * 2, LDBL_MIN / 3000.5L},
-        {-0.0L, LDBL_TRUE_MIN, LDBL_TRUE_MIN / 2},
-        {LDBL_MIN - LDBL_TRUE_MIN * 100, LDBL_MIN + LDBL_TRUE_MIN * 2000, LDBL_TRUE_MIN * 7.5L},
+        {0, kX87TrueMin * 1000, kX87TrueMin},
+        {-kX87TrueMin * 1000, kX87TrueMin * 1000, kX87TrueMin * 3},
+        {-kX87Min, kX87Min, kX87Min / 5000},
+        {-kX87Min * 2, kX87Min * 2, kX87Min / 3000.5L},
+        {-0.0L, kX87TrueMin, kX87TrueMin / 2},
+        {kX87Min - kX87TrueMin * 100, kX87Min + kX87TrueMin * 2000, kX87TrueMin * 7.5L},
         // Large productions: a few steps across many binades.
         {-0x1p31L, 0x1p31L - 1, 1e4000L},
         {-0x1p31L, 0x1p31L - 1, 1e6L},
         {-1e-300L, 0x1p-25L, 0x1p-40L},
         // Near the top of the range: the sum overflows to infinity, which ends the loop.
-        {LDBL_MAX / 2, LDBL_MAX, LDBL_MAX / 3},
-        {LDBL_MAX - spacing(LDBL_MAX) * 1000, LDBL_MAX, spacing(LDBL_MAX) * 9.5L},
+        {kX87Max / 2, kX87Max, kX87Max / 3},
+        {kX87Max - spacing(kX87Max) * 1000, kX87Max, spacing(kX87Max) * 9.5L},
         // Not numbers and infinities behave as the loop does.
         {-INFINITY, 0, 1},
-        {LDBL_MAX / 2, INFINITY, LDBL_MAX / 3},
+        {kX87Max / 2, INFINITY, kX87Max / 3},
         {0, 1, INFINITY},
         {0, 1, NAN},
         {NAN, 1, 1},
@@ -145,7 +142,7 @@ TEST(StepToTarget, AdversarialCasesMatchTheLiteralLoop)
         {2, 1, -1},
     };
     for (const StepCase &c : cases)
-        EXPECT_TRUE(expectSameAsLiteral(c)) << "beyond the literal loop: " << show(c.stock);
+        EXPECT_TRUE(expectSameAsLiteral(c)) << "beyond the literal loop: " << show(ext(c.stock));
 }
 
 // Random stretches of every scale: a stock, a production given in spacings of the stock's binade
@@ -166,7 +163,7 @@ TEST(StepToTarget, RandomCasesMatchTheLiteralLoop)
             exponent = static_cast<int>(random() % 80) - 40;
             break;
         case 1:
-            exponent = static_cast<int>(random() % 70) + LDBL_MIN_EXP - 70;
+            exponent = static_cast<int>(random() % 70) + kX87MinFrexpExponent - 70;
             break;
         case 2:
             exponent = static_cast<int>(random() % 40) - 8;
@@ -181,8 +178,8 @@ TEST(StepToTarget, RandomCasesMatchTheLiteralLoop)
         if (random() % 2 != 0)
             magnitude = std::ldexp(1.0L, exponent) * (1 - uniform(0, 1e-15L));
         long double stock = negative ? -magnitude : magnitude;
-        stock = std::fmax(std::fmin(stock, LDBL_MAX / 4), -LDBL_MAX / 4);
-        const long double unit = std::fmax(spacing(stock), LDBL_TRUE_MIN);
+        stock = std::fmax(std::fmin(stock, kX87Max / 4), -kX87Max / 4);
+        const long double unit = std::fmax(spacing(stock), kX87TrueMin);
 
         long double steps;
         switch (random() % 4) {
@@ -224,8 +221,9 @@ TEST(StepToTarget, ProgramInputsMatchTheLiteralLoop)
         const auto kind = static_cast<TResourceKind>(random() % 3);
         const int level = static_cast<int>(random() % 60) - 10;
         const int temperature = static_cast<int>(random() % 2000) - 600;
-        const long double perMinute =
-            HourlyProduction(kind, level, static_cast<long double>(temperature)) / 60;
+        const long double perMinute = pelmoro::testing::toLongDouble(
+            HourlyProduction(kind, Extended::fromInt(level), Extended::fromInt(temperature)) /
+            Extended::fromInt(60));
         const auto stock = static_cast<long double>(static_cast<std::int32_t>(random()));
         const long double requirement =
             stock + std::fabs(perMinute) * static_cast<long double>(random() % 200000);

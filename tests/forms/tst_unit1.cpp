@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "core/calc.h"
-#include "core/fpuguard.h"
+#include "core/integertext.h"
 #include "forms/Unit1.h"
 #include "tests/support/doubledensity.h"
 #include "tests/support/errorbox.h"
@@ -1533,7 +1533,6 @@ void TestUnit1::shortcutsAreDeadWhileAboutIsOpen()
 
 int main(int argc, char *argv[])
 {
-    pelmoro::setCalculationMode();
     TApplication application(argc, argv);
     Application->Initialize();
     Application->SetTitle(QStringLiteral("Pelmoro by Tomvar"));

@@ -4,7 +4,7 @@
 // one pass per minute. Too slow for the program (billions of passes); the tests, the benchmark
 // and the fuzz targets hold the fast stepping against it.
 
-#include "core/calc.h"
+#include "core/pipeline.h"
 
 namespace pelmoro::testing {
 
@@ -17,11 +17,11 @@ struct LiteralResult
         TooLong
     } outcome = Reached;
     Counter minutes = 0;
-    long double stock = 0; // the stock after the last pass
+    Extended stock; // the stock after the last pass
 };
 
-inline LiteralResult literalStepToTarget(long double stock, long double requirement,
-                                         long double production, Counter maxPasses)
+inline LiteralResult literalStepToTarget(Extended stock, Extended requirement, Extended production,
+                                         Counter maxPasses)
 {
     LiteralResult result;
     while (stock < requirement) {
@@ -30,8 +30,11 @@ inline LiteralResult literalStepToTarget(long double stock, long double requirem
             break;
         }
         ++result.minutes;
-        const long double next = stock + production;
-        // A stock that did not grow repeats the same pass forever.
+        const Extended next = stock + production;
+        // A stock that did not grow repeats the same pass forever. StepToTarget stops on
+        // next == stock instead, and the two agree: it sets a production <= 0 aside before it
+        // loops, and for a positive one rounding to nearest never makes the sum smaller, so
+        // next <= stock only when next == stock. A NaN fails both tests and the loop's own.
         if (next <= stock) {
             result.outcome = LiteralResult::Never;
             break;
