@@ -652,11 +652,16 @@ void TestUnit1::statusBar()
     for (const QLabel *panel : {first, second}) {
         QCOMPARE(panel->frameShadow(), QFrame::Sunken);
         const QRect area = panel->geometry();
-        // Sampled right of the text, where only the panel's face is.
+        // Sampled right of the text, where only the panel's face is; the picture is in device
+        // pixels.
+        const qreal ratio = picture.devicePixelRatio();
+        const auto at = [&](int x, int y) {
+            return picture.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+        };
         const int x = area.right() - 4;
-        const QColor inside = picture.pixelColor(x, area.center().y());
-        const QColor topEdge = picture.pixelColor(x, area.top());
-        const QColor leftEdge = picture.pixelColor(area.left(), area.center().y());
+        const QColor inside = at(x, area.center().y());
+        const QColor topEdge = at(x, area.top());
+        const QColor leftEdge = at(area.left(), area.center().y());
         QVERIFY2(topEdge.lightness() < inside.lightness() &&
                      leftEdge.lightness() < inside.lightness(),
                  qPrintable(panel->objectName()));
