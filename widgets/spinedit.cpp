@@ -24,7 +24,6 @@ constexpr int kArrowWidth = 15;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
-
 QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object);
 
 // Before the first name or text is set: the accessibility layer may be asked about the control
