@@ -3,10 +3,14 @@
 # boxes and 10^3 About showings in one run, driven by real X keys. Prints the resident memory
 # after warm-up and after each round; it should stay flat. Takes a few minutes.
 #   bench/soak.sh [build directory, default build/default] [rounds, default 10]
+#                 [calculations, error boxes, About showings in all, default 10000 1000 1000]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/default}
 rounds=${2:-10}
+calculations=${3:-10000}
+errors=${4:-1000}
+abouts=${5:-1000}
 source "$root/tests/support/xvfb.sh"
 xvfb_start
 openbox --sm-disable >"$XVFB_WORK/openbox.log" 2>&1 &
@@ -47,34 +51,36 @@ boxes() { # key title n
     for ((i = 0; i < $3; i++)); do
         xdotool key "$1"
         for _ in $(seq 100); do visible "$2" && break; sleep 0.01; done
+        visible "$2" || { echo "no \"$2\" window after $1" >&2; exit 1; }
         xdotool key Return
         for _ in $(seq 100); do visible "$2" || break; sleep 0.01; done
     done
     settle
 }
 
-# The crystal example in the inputs; mr gets a letter for the error rounds.
+# The crystal example in the inputs, the focus left in kr (crystal requirement). The error rounds
+# put a letter into kr and the crystal requirement back afterwards.
 xdotool key Tab Tab Tab && xdotool type 500 && xdotool key Tab && xdotool type 5 &&
     xdotool key Tab && xdotool type 10000
 round() { # calculations error boxes About showings
-    xdotool key --delay 1 --repeat "$1" Insert
+    [ "$1" -gt 0 ] && xdotool key --delay 1 --repeat "$1" Insert
     settle
-    xdotool key shift+Tab shift+Tab shift+Tab && xdotool type x # from kr back to mr
+    xdotool key ctrl+a && xdotool type x
     boxes Insert 'Pelmoro by Tomvar' "$2"
-    xdotool key BackSpace
+    xdotool key ctrl+a && xdotool type 10000
     boxes F1 About "$3"
+    return 0
 }
 
 round 200 20 20 # warm-up
 echo "after warm-up: $(rss) kB resident"
 start=$(rss)
-per_round_calc=$((10000 / rounds))
-per_round_box=$((1000 / rounds))
+per_calc=$((calculations / rounds))
+per_error=$((errors / rounds))
+per_about=$((abouts / rounds))
 for ((r = 1; r <= rounds; r++)); do
-    round "$per_round_calc" "$per_round_box" "$per_round_box"
-    # back to kr for the next round's calculations
-    xdotool key Tab Tab Tab
-    echo "after round $r ($((r * per_round_calc)) calculations, $((r * per_round_box)) error boxes, $((r * per_round_box)) About): $(rss) kB resident"
+    round "$per_calc" "$per_error" "$per_about"
+    echo "after round $r ($((r * per_calc)) calculations, $((r * per_error)) error boxes, $((r * per_about)) About): $(rss) kB resident"
 done
 xvfb_alive
 echo "growth after warm-up: $(($(rss) - start)) kB"

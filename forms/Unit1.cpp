@@ -110,6 +110,10 @@ void TForm1::setupGeometry()
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
+    // A window manager or a title-bar decoration that offers maximising or full screen anyway
+    // (openbox, Qt's own decoration on Wayland) gets nothing from it; minimising is the window's.
+    refuseWindowStates(this, Qt::WindowMaximized | Qt::WindowFullScreen);
+
     // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included.
     centralwidget->setFixedSize(473, 345);
     StatusBar1->setFixedHeight(19);

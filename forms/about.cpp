@@ -105,9 +105,8 @@ TAboutdialog::TAboutdialog(QWidget *parent)
     OKBtn->setStyle(focusStyle);
 
     connect(OKBtn, &QPushButton::clicked, this, &TAboutdialog::OKBtnClick);
-    // Some window managers draw a minimise button whatever the hints say; the box is modal, so
-    // left iconic it would leave the main window dead.
-    refuseMinimising(this);
+    // Some window managers offer these whatever the hints say.
+    refuseWindowStates(this, Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 void TAboutdialog::OKBtnClick()

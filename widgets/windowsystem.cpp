@@ -196,33 +196,39 @@ void askForTitleOnly(QWidget *window)
 
 namespace {
 
-class MinimiseRefuser : public QObject
+class StateRefuser : public QObject
 {
 public:
-    using QObject::QObject;
+    StateRefuser(QWidget *window, Qt::WindowStates refused) : QObject(window), m_refused(refused) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::WindowStateChange) {
             auto *window = static_cast<QWidget *>(watched);
-            if (window->windowState() & Qt::WindowMinimized) {
+            if (window->windowState() & m_refused) {
                 // Not from inside the state change itself: the platform is still busy with it.
-                QTimer::singleShot(0, window, [window] {
-                    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-                    window->show();
-                    window->raise();
-                    window->activateWindow();
+                QTimer::singleShot(0, window, [window, refused = m_refused] {
+                    const bool wasMinimised = window->windowState() & Qt::WindowMinimized;
+                    window->setWindowState(window->windowState() & ~refused);
+                    if (wasMinimised && (refused & Qt::WindowMinimized)) {
+                        window->show();
+                        window->raise();
+                        window->activateWindow();
+                    }
                 });
             }
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    Qt::WindowStates m_refused;
 };
 
 } // namespace
 
-void refuseMinimising(QWidget *window)
+void refuseWindowStates(QWidget *window, Qt::WindowStates refused)
 {
-    window->installEventFilter(new MinimiseRefuser(window));
+    window->installEventFilter(new StateRefuser(window, refused));
 }

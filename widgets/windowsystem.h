@@ -27,6 +27,8 @@ void centreFrameOnScreen(QWidget *window);
 // hints for a title-only window, and some window managers then draw every button.
 void askForTitleOnly(QWidget *window);
 
-// Brings window straight back whenever the window manager minimises it: a modal window left
-// iconic would leave the windows under it dead, with no visible way back.
-void refuseMinimising(QWidget *window);
+// Puts window straight back into its normal state whenever the window manager (or its title-bar
+// decoration) puts it into one of the refused states: a fixed-size window has no use for
+// maximised or full-screen, and a modal one left iconic would leave the windows under it dead
+// with no visible way back. Some window managers offer these whatever the hints say.
+void refuseWindowStates(QWidget *window, Qt::WindowStates refused);

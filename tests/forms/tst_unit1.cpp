@@ -210,6 +210,8 @@ private slots:
     void workedExample_data();
     void workedExample();
     void twoCalculationsGiveTheSame();
+    void maximisingIsRefused_data();
+    void maximisingIsRefused();
     void resultsReadFromTheStart_data();
     void resultsReadFromTheStart();
     void failedCalculationKeepsEverything_data();
@@ -679,6 +681,25 @@ void TestUnit1::statusBar()
         QCOMPARE(widget->font().pixelSize(), system.pixelSize());
         QVERIFY(widget->font().families() != m_form->font().families());
     }
+}
+
+void TestUnit1::maximisingIsRefused_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("maximised") << int(Qt::WindowMaximized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+}
+
+// The window has a fixed size: a window manager or decoration that offers maximising or full
+// screen anyway leaves it as it is, at its size.
+void TestUnit1::maximisingIsRefused()
+{
+    QFETCH(int, state);
+    const QSize size = m_form->size();
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    m_form->setWindowState(Qt::WindowStates(state));
+    QTRY_COMPARE(m_form->windowState(), Qt::WindowNoState);
+    QTRY_COMPARE(m_form->size(), size);
 }
 
 void TestUnit1::resultsReadFromTheStart_data()
