@@ -74,6 +74,12 @@ def frame_and_client(window):
     return (x - left, y - top, width + left + right, height + top + bottom), (x, y, width, height)
 
 
+def pixels(window, x, y, width, height):
+    """The raw pixels of a part of a window, in its client coordinates."""
+    return subprocess.run(["import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                           "rgb:-"], check=True, capture_output=True).stdout
+
+
 def screen_size():
     out = subprocess.run(["xdpyinfo"], check=True, capture_output=True, text=True).stdout
     w, h = re.search(r"dimensions:\s+(\d+)x(\d+)", out).groups()
@@ -238,6 +244,13 @@ def run_checks(program, busy):
         motif = subprocess.run(["xprop", "-id", about, "_MOTIF_WM_HINTS"], capture_output=True,
                                text=True).stdout
         check("0x3, 0x4, 0xa" in motif, "the About hints ask for a title only: %s" % motif.strip())
+        # The focus on OK shows: OK looks different with the focus in the memo.
+        ok_area = (79, 300, 75, 25)
+        on_ok = pixels(about, *ok_area)
+        keys("Tab")
+        in_memo = pixels(about, *ok_area)
+        keys("Tab")
+        check(on_ok != in_memo, "OK looks the same with and without the focus")
         keys("alt+F4")
         time.sleep(0.5)
         check(windows("About"), "Alt+F4 left the About dialog open")

@@ -3,7 +3,7 @@
 # a private session bus and the accessibility bus that screen readers use.
 #   usage: desktop.sh <path to pelmoro>
 set -euo pipefail
-for tool in xdotool openbox dbus-run-session xprop xwininfo xdpyinfo; do
+for tool in xdotool openbox dbus-run-session xprop xwininfo xdpyinfo import; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/test installs it)"
         exit 77
