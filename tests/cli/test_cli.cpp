@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,11 +38,18 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         for (int fd : {in[0], in[1], out[0], out[1]})
             posix_spawn_file_actions_addclose(&actions, fd);
-        std::vector<char *> argv{const_cast<char *>(PELMORO_CALC)};
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
+        // The emulator of a cross build (words separated by spaces), then the program.
+        std::vector<std::string> words;
+        std::istringstream emulator(PELMORO_CALC_EMULATOR);
+        for (std::string word; emulator >> word;)
+            words.push_back(word);
+        words.emplace_back(PELMORO_CALC);
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, PELMORO_CALC, &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             throw std::runtime_error("spawn");
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
