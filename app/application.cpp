@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
 #include <QTranslator>
@@ -263,6 +264,10 @@ void TApplication::ShowException(const std::exception &error)
         grid->addItem(new QSpacerItem(captionWidth(m_title), 0, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
+    // Every box draws its stop icon from a new QIcon, whose pixmap Qt caches under a key of that
+    // icon's own: without this each box would leave some 1.5 kB behind, up to the cache's 10 MB
+    // limit. Nothing else depends on the cache; what it held is drawn again when next needed.
+    QPixmapCache::clear();
     // Not every platform gives the activation back when a window closes (X11 without a window
     // manager, the offscreen platform): the user goes on where the error arose.
     if (active && active->isVisible())
