@@ -826,7 +826,8 @@ void TstSpinEdit::pasteIsNotFiltered()
     QCOMPARE(kpo->text(), QStringLiteral("abc"));
     QCOMPARE(refusals.count(), 0);
     QCOMPARE(kpo->value(), 0);
-    QVERIFY(kpo->hasFocus());
+    // The focus comes back from the closed context menu through the event loop.
+    QTRY_VERIFY(kpo->hasFocus());
     QTest::keyClick(kpo, Qt::Key_Up);
     QCOMPARE(kpo->text(), QStringLiteral("1"));
 }
