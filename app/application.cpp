@@ -1,11 +1,20 @@
 #include "app/application.h"
 
 #include "app/version.h"
+#include "widgets/windowsystem.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPixmapCache>
+#include <QSpacerItem>
 #include <QTextBoundaryFinder>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -97,7 +106,64 @@ QString errorBoxText(const std::string &message)
     return withBreakOpportunities(shortenedInTheMiddle(whole));
 }
 
+// Room that a window manager takes from a title bar besides the caption: the window icon and up
+// to three buttons with their spacing, in pixels.
+constexpr int kTitleBarFurniture = 140;
+
+// At least as wide as its caption needs in the title bar, so the window manager need not elide
+// "Pelmoro by Tomvar" over a short message. The window manager's title font is unknown here:
+// Qt's title font, made bold as most themes draw it, with a quarter more for a larger face.
+int captionWidth(const QString &caption)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) * 5 / 4 + kTitleBarFurniture;
+}
+
+// The error box as an alert whose message a screen reader can read out, without the invisible
+// break opportunities that only serve the wrapping.
+class AccessibleErrorBox : public QAccessibleWidget
+{
+public:
+    explicit AccessibleErrorBox(QWidget *box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto *box = static_cast<const QMessageBox *>(widget());
+        switch (kind) {
+        case QAccessible::Name:
+            return box->windowTitle();
+        case QAccessible::Description: {
+            QString message = box->text();
+            message.remove(kZeroWidthSpace);
+            return message;
+        }
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+};
+
+QAccessibleInterface *accessibleErrorBox(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QMessageBox") && object->isWidgetType())
+        return new AccessibleErrorBox(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
+
+bool TApplication::InstallQtTranslation(const QString &directory)
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_it"), directory))
+        return false;
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+    m_qtTranslator = std::move(translator);
+    QCoreApplication::installTranslator(m_qtTranslator.get());
+    return true;
+}
 
 TApplication::TApplication(int &argc, char **argv) : m_argc(argc), m_argv(argv)
 {
@@ -112,6 +178,7 @@ TApplication::~TApplication()
     for (QPointer<QWidget> &form : std::views::reverse(m_forms))
         delete form.data();
     m_forms.clear();
+    m_qtTranslator.reset();
     m_application.reset();
     Application = nullptr;
 }
@@ -123,6 +190,11 @@ void TApplication::Initialize()
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
     QApplication::setDesktopFileName(QStringLiteral(PELMORO_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/pelmoro.png")));
+    // The interface is Italian whatever the locale, so Qt's own texts (the edit boxes' context
+    // menu, the message box's button) are too. Without the translation Qt's English stays.
+    InstallQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    QAccessible::installFactory(accessibleErrorBox);
+    useDetectableAutoRepeat();
 }
 
 void TApplication::SetTitle(const QString &title)
@@ -183,7 +255,19 @@ void TApplication::ShowException(const std::exception &error)
     QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok, owner);
     // The message quotes what the user typed: never read it as markup.
     box.setTextFormat(Qt::PlainText);
+    // A close box may stay (closing acts as OK, the only button); no minimise or maximise, and
+    // where a window manager offers a minimise anyway the box comes straight back.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    refuseWindowStates(&box, Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth(m_title), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
+    // Every box draws its stop icon from a new QIcon, whose pixmap Qt caches under a key of that
+    // icon's own: without this each box would leave some 1.5 kB behind, up to the cache's 10 MB
+    // limit. Nothing else depends on the cache; what it held is drawn again when next needed.
+    QPixmapCache::clear();
     // Not every platform gives the activation back when a window closes (X11 without a window
     // manager, the offscreen platform): the user goes on where the error arose.
     if (active && active->isVisible())

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QApplication;
+class QTranslator;
 
 // The abort signal: an error that is dropped silently instead of being shown. Nothing in the
 // program raises it; it exists so that a handler could end its work quietly.
@@ -32,7 +33,13 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
+    // Creates the Qt application with the program's icon, Qt's Italian texts, the error box's
+    // accessibility and the keyboard settings the buttons rely on.
     void Initialize();
+
+    // Loads Qt's own Italian texts (qtbase_it) from directory in place of any loaded before;
+    // false, with nothing changed, when there are none there.
+    bool InstallQtTranslation(const QString &directory);
 
     QString Title() const { return m_title; }
     void SetTitle(const QString &title);
@@ -64,6 +71,7 @@ private:
     int &m_argc;
     char **m_argv;
     std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<QTranslator> m_qtTranslator;
     QString m_title;
     std::vector<QPointer<QWidget>> m_forms; // in creation order, freed in reverse
     QPointer<QWidget> m_mainForm;

@@ -6,6 +6,7 @@
 #include "core/levels.h"
 #include "forms/about.h"
 #include "widgets/image.h"
+#include "widgets/windowsystem.h"
 
 #include <QApplication>
 #include <QFont>
@@ -13,10 +14,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
-#include <QStyle>
+#include <QShowEvent>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -62,30 +63,34 @@ void setLevelLimits(const std::array<TSpinEdit *, 3> &controls)
     }
 }
 
-QString text(const std::string &utf8)
+// A result is read from its first character: a long day count or "∞" must not show only its
+// end, which is where QLineEdit leaves the cursor after setText.
+void showResult(QLineEdit *box, const std::string &utf8)
 {
-    return QString::fromStdString(utf8);
+    box->setText(QString::fromStdString(utf8));
+    box->setCursorPosition(0);
 }
 
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
-    // The font first, so that every control is born with it: set afterwards, each edit box lays
-    // its text out a second time, in the new face.
+    // The window's font before its controls, so that every one is born with it: set afterwards,
+    // each edit box would lay its text out a second time, in the new face.
     setFont(windowFont());
     setupUi(this);
     setLevelLimits({mpo, kpo, dpo});
-    setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
-    // A fixed-size window: system menu, minimise and close only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setBackgroundRole(QPalette::Button);
+    setupFonts();
+    setupPictures();
+    setupStatusBar();
+    setupGeometry();
+    setupTabOrder();
+    setupConnections();
+}
 
-    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
-    Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
-    Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
+void TForm1::setupFonts()
+{
+    setBackgroundRole(QPalette::Button);
 
     // Labels size themselves to their text, keeping their place: the sizes in the layout are
     // those of the original bitmap face, and a stand-in face must not cut the texts off.
@@ -100,36 +105,73 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // desktop; only the client area uses the window's font.
     MainMenu1->setFont(systemFont("QMenuBar"));
     StatusBar1->setFont(systemFont("QStatusBar"));
+}
+
+void TForm1::setupPictures()
+{
+    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
+    Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
+    Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
+}
+
+void TForm1::setupStatusBar()
+{
     auto *panel0 = new QLabel(QStringLiteral("Realizzato interamente da Tomvar"), StatusBar1);
     panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
     panel0->setFixedWidth(300);
     auto *panel1 = new QLabel(QStringLiteral("Versione " PELMORO_SHOWN_VERSION), StatusBar1);
     panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    // Each panel in its own sunken frame, so the two read as separate fields.
+    for (QLabel *panel : {panel0, panel1})
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusBar1->addWidget(panel0);
     StatusBar1->addWidget(panel1, 1); // the last panel runs to the end of the bar
+}
+
+void TForm1::setupGeometry()
+{
+    setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
+    // A fixed-size window: system menu, minimise and close only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    // A window manager or a title-bar decoration that offers maximising or full screen anyway
+    // (openbox, Qt's own decoration on Wayland) gets nothing from it; minimising is the window's.
+    refuseWindowStates(this, Qt::WindowMaximized | Qt::WindowFullScreen);
 
     // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included.
     centralwidget->setFixedSize(473, 345);
     StatusBar1->setFixedHeight(19);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
+}
 
-    m_tabOrder = {mp,      mpo,     mr,      kp,        kpo,     kr,         dp,       dpo,
-                  maxt,    dr,      mgg,     mhh,       mmm,     kgg,        khh,      kmm,
-                  dgg,     dhh,     dmm,     XiButton1, Button2, StatusBar1, Button3,  Button4,
-                  Button5, Button6, Button7, Button8,   Button9, Button10,   Button11, Button12};
-    for (auto it = m_tabOrder.begin(); it + 1 != m_tabOrder.end(); ++it)
+auto TForm1::tabOrder() const
+{
+    return std::to_array<QWidget *>(
+        {mp,      mpo,     mr,      kp,        kpo,     kr,         dp,       dpo,
+         maxt,    dr,      mgg,     mhh,       mmm,     kgg,        khh,      kmm,
+         dgg,     dhh,     dmm,     XiButton1, Button2, StatusBar1, Button3,  Button4,
+         Button5, Button6, Button7, Button8,   Button9, Button10,   Button11, Button12});
+}
+
+void TForm1::setupTabOrder()
+{
+    const auto order = tabOrder();
+    for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(it[0], it[1]);
     // The controls that have no use for the arrow keys.
-    const std::array<QWidget *, 13> arrowMovers{XiButton1, Button2,  StatusBar1, Button3, Button4,
-                                                Button5,   Button6,  Button7,    Button8, Button9,
-                                                Button10,  Button11, Button12};
+    const auto arrowMovers = std::to_array<QWidget *>({XiButton1, Button2, StatusBar1, Button3,
+                                                       Button4, Button5, Button6, Button7, Button8,
+                                                       Button9, Button10, Button11, Button12});
     for (QWidget *control : arrowMovers)
         control->installEventFilter(this);
     mp->setFocus();
+}
 
+void TForm1::setupConnections()
+{
     connect(Calcola1, &QAction::triggered, this, guarded(this, &TForm1::Calcola1Click));
     connect(XiButton1, &TXiButton::clicked, this, guarded(this, &TForm1::Calcola1Click));
     connect(Esci1, &QAction::triggered, this, guarded(this, &TForm1::Esci1Click));
@@ -145,6 +187,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connect(Button10, &QPushButton::clicked, this, guarded(this, &TForm1::Button10Click));
     connect(Button11, &QPushButton::clicked, this, guarded(this, &TForm1::Button11Click));
     connect(Button12, &QPushButton::clicked, this, guarded(this, &TForm1::Button12Click));
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Centred with the frame the window manager adds, which is known before the first showing.
+    if (!event->spontaneous())
+        centreFrameOnScreen(this);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -183,15 +233,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::moveFocusFrom(QWidget *current, bool forward)
 {
-    const auto found = std::find(m_tabOrder.begin(), m_tabOrder.end(), current);
-    if (found == m_tabOrder.end())
+    const auto order = tabOrder();
+    const auto found = std::find(order.begin(), order.end(), current);
+    if (found == order.end())
         return;
-    const auto count = static_cast<std::ptrdiff_t>(m_tabOrder.size());
-    std::ptrdiff_t index = found - m_tabOrder.begin();
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t index = found - order.begin();
     // The next control that can take the focus, wrapping round; tab stops do not matter here.
     for (std::ptrdiff_t step = 1; step < count; ++step) {
         index = (index + (forward ? 1 : count - 1)) % count;
-        QWidget *next = m_tabOrder[static_cast<std::size_t>(index)];
+        QWidget *next = order[static_cast<std::size_t>(index)];
         if (next->isVisible() && next->isEnabled()) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
@@ -214,15 +265,15 @@ void TForm1::Calcola1Click()
     const auto &metal = output.resource[pelmoro::rkMetal];
     const auto &crystal = output.resource[pelmoro::rkCrystal];
     const auto &deuterium = output.resource[pelmoro::rkDeuterium];
-    mmm->setText(text(metal.minutes));
-    mhh->setText(text(metal.hours));
-    mgg->setText(text(metal.days));
-    kmm->setText(text(crystal.minutes));
-    khh->setText(text(crystal.hours));
-    kgg->setText(text(crystal.days));
-    dmm->setText(text(deuterium.minutes));
-    dhh->setText(text(deuterium.hours));
-    dgg->setText(text(deuterium.days));
+    showResult(mmm, metal.minutes);
+    showResult(mhh, metal.hours);
+    showResult(mgg, metal.days);
+    showResult(kmm, crystal.minutes);
+    showResult(khh, crystal.hours);
+    showResult(kgg, crystal.days);
+    showResult(dmm, deuterium.minutes);
+    showResult(dhh, deuterium.hours);
+    showResult(dgg, deuterium.days);
 }
 
 void TForm1::Button2Click()

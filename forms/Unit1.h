@@ -4,8 +4,6 @@
 
 #include <QMainWindow>
 
-#include <array>
-
 class TAboutdialog;
 
 // The main window: three columns of inputs and results, one per resource, with the Calculate
@@ -19,6 +17,7 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -37,11 +36,19 @@ private:
     void Esci1Click();
     void About1Click();
 
-    void moveFocusFrom(QWidget *current, bool forward);
+    // The steps of building the window, in the order the constructor takes them.
+    void setupFonts();
+    void setupPictures();
+    void setupStatusBar();
+    void setupGeometry();
+    void setupTabOrder();
+    void setupConnections();
 
     // Every control in tab order, tab stops or not; the arrow keys walk it from the controls
     // that have no use for them.
-    std::array<QWidget *, 32> m_tabOrder{};
+    auto tabOrder() const;
+    void moveFocusFrom(QWidget *current, bool forward);
+
     // Created on the first About command, owned by the application object.
     TAboutdialog *Aboutdialog = nullptr;
 };

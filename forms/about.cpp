@@ -1,12 +1,16 @@
 #include "forms/about.h"
 
 #include "app/version.h"
+#include "widgets/windowsystem.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
-#include <QScreen>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QShowEvent>
 #include <QStringList>
+#include <QStyleOption>
 
 namespace {
 
@@ -53,6 +57,27 @@ QString memoText()
     return lines.join(u'\n');
 }
 
+// Draws a focus frame inside a push button that has the focus. Styles such as Fusion show the
+// focus of a button only as the outline they also give the default button, and OK is the
+// default button, so with the focus in the memo the box would look just as with it on OK.
+class FocusFrameStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !(option->state & State_HasFocus))
+            return;
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(*option);
+        focus.state |= State_KeyboardFocusChange;
+        focus.rect = option->rect.adjusted(4, 4, -4, -4);
+        focus.backgroundColor = option->palette.button().color();
+        QProxyStyle::drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+    }
+};
+
 } // namespace
 
 // A plain dialog frame: a title and nothing else, no system menu and no close box; OK is the
@@ -77,28 +102,45 @@ TAboutdialog::TAboutdialog(QWidget *parent)
     Image1->setPicture(loadPicture(QStringLiteral(":/pictures/about.jpg")));
     Memo1->setPlainText(memoText());
 
+    auto *focusStyle = new FocusFrameStyle;
+    focusStyle->setParent(this);
+    OKBtn->setStyle(focusStyle);
+
     connect(OKBtn, &QPushButton::clicked, this, &TAboutdialog::OKBtnClick);
+    // Some window managers offer these whatever the hints say.
+    refuseWindowStates(this, Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 void TAboutdialog::OKBtnClick()
 {
+    m_closingByOk = true;
     close();
+    m_closingByOk = false;
 }
 
-// Centred on the work area of the screen the owner window is on, at every showing; QDialog
-// would centre it over the owner instead.
+void TAboutdialog::closeEvent(QCloseEvent *event)
+{
+    // OK is the only way out: a close box or Alt+F4 that a window manager offers anyway wins
+    // nothing.
+    if (!m_closingByOk) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+// Centred on the work area of its screen at every showing, frame included, the first one too;
+// QDialog would centre it over the owner instead.
 void TAboutdialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : this;
-    QScreen *screen = owner->screen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    askForTitleOnly(this);
+    centreFrameOnScreen(this);
+    // The focus is shown from the start, as after a Tab: the box opens with it on OK, and a
+    // keyboard user must see that Enter and Space press it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TAboutdialog::keyPressEvent(QKeyEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCloseEvent;
 class QKeyEvent;
 class QShowEvent;
 
@@ -19,7 +20,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void OKBtnClick();
+
+    bool m_closingByOk = false;
 };

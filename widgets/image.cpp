@@ -2,10 +2,49 @@
 
 #include "widgets/jpegpicture.h"
 
+#include <QAccessibleWidget>
 #include <QFile>
 #include <QPainter>
 
-TImage::TImage(QWidget *parent) : QWidget(parent) {}
+namespace {
+
+// A picture reaches screen readers as an image, described by the control's accessible
+// description.
+class AccessibleImage : public QAccessibleWidget, public QAccessibleImageInterface
+{
+public:
+    explicit AccessibleImage(TImage *image) : QAccessibleWidget(image, QAccessible::Graphic) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ImageInterface)
+            return static_cast<QAccessibleImageInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString imageDescription() const override { return widget()->accessibleDescription(); }
+    QSize imageSize() const override
+    {
+        const QImage picture = static_cast<const TImage *>(widget())->picture();
+        return picture.isNull() ? QSize() : picture.deviceIndependentSize().toSize();
+    }
+    QPoint imagePosition() const override { return widget()->mapToGlobal(QPoint(0, 0)); }
+};
+
+QAccessibleInterface *accessibleImage(const QString &, QObject *object)
+{
+    if (auto *image = qobject_cast<TImage *>(object))
+        return new AccessibleImage(image);
+    return nullptr;
+}
+
+} // namespace
+
+TImage::TImage(QWidget *parent) : QWidget(parent)
+{
+    static const bool accessible = (QAccessible::installFactory(accessibleImage), true);
+    Q_UNUSED(accessible);
+}
 
 QImage TImage::picture() const
 {

@@ -2,6 +2,7 @@
 
 #include "core/integertext.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -23,6 +24,16 @@ constexpr int kArrowWidth = 15;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
+QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object);
+
+// Before the first name or text is set: the accessibility layer may be asked about the control
+// from then on, and it keeps the first answer.
+void installAccessibleSpinEdit()
+{
+    static const bool installed = (QAccessible::installFactory(accessibleSpinEdit), true);
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 // One arrow button. It only draws itself; the spin edit watches its mouse events.
@@ -31,6 +42,7 @@ class SpinArrowButton : public QWidget
 public:
     SpinArrowButton(int step, QWidget *parent) : QWidget(parent), m_step(step)
     {
+        installAccessibleSpinEdit();
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         // The edit box's I-beam would otherwise be inherited.
@@ -40,6 +52,14 @@ public:
     }
 
     int step() const { return m_step; }
+
+    // A press and release over the button, as a screen reader's press action gives it.
+    void click()
+    {
+        auto *spinEdit = static_cast<TSpinEdit *>(parentWidget());
+        spinEdit->pressArrow(this);
+        spinEdit->releaseArrow(true);
+    }
 
     void setSunken(bool sunken)
     {
@@ -74,16 +94,114 @@ private:
     bool m_sunken = false;
 };
 
+namespace {
+
+constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+
+// A level control reaches screen readers as a spin button with a value: the value read, the
+// limits (the whole 32-bit range for a control without limits), and setting by the setting
+// rule.
+class AccessibleSpinEdit : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit AccessibleSpinEdit(TSpinEdit *spinEdit)
+        : QAccessibleWidget(spinEdit, QAccessible::SpinBox)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return spinEdit()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !spinEdit()->isReadOnly();
+        return state;
+    }
+
+    QVariant currentValue() const override { return spinEdit()->value(); }
+    void setCurrentValue(const QVariant &value) override
+    {
+        bool ok = false;
+        const qlonglong wanted = value.toLongLong(&ok);
+        if (ok)
+            spinEdit()->setValue(
+                static_cast<std::int32_t>(std::clamp<qlonglong>(wanted, kLowest, kHighest)));
+    }
+    QVariant maximumValue() const override
+    {
+        return unlimited() ? kHighest : std::max(spinEdit()->minValue(), spinEdit()->maxValue());
+    }
+    QVariant minimumValue() const override
+    {
+        return unlimited() ? kLowest : spinEdit()->minValue();
+    }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TSpinEdit *spinEdit() const { return static_cast<TSpinEdit *>(widget()); }
+    bool unlimited() const { return spinEdit()->minValue() == spinEdit()->maxValue(); }
+};
+
+// An arrow reaches screen readers as a push button that can be pressed.
+class AccessibleArrow : public QAccessibleWidget
+{
+public:
+    explicit AccessibleArrow(SpinArrowButton *arrow) : QAccessibleWidget(arrow, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        auto *arrow = static_cast<SpinArrowButton *>(widget());
+        if (name == pressAction() && arrow->isEnabled())
+            arrow->click();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object)
+{
+    if (auto *spinEdit = qobject_cast<TSpinEdit *>(object))
+        return new AccessibleSpinEdit(spinEdit);
+    if (auto *arrow = dynamic_cast<SpinArrowButton *>(object))
+        return new AccessibleArrow(arrow);
+    return nullptr;
+}
+
+} // namespace
+
 TSpinEdit::TSpinEdit(QWidget *parent)
     : TEdit(parent), m_upButton(new SpinArrowButton(+1, this)),
       m_downButton(new SpinArrowButton(-1, this))
 {
+    installAccessibleSpinEdit();
     setText(QStringLiteral("0"));
     setTextMargins(0, 0, kArrowWidth, 0);
     m_upButton->installEventFilter(this);
     m_downButton->installEventFilter(this);
     connect(&m_repeatTimer, &QTimer::timeout, this, &TSpinEdit::repeatStep);
     layoutArrows();
+    // Screen readers follow the value, which changes with the text.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleValueChangeEvent change(this, value());
+        QAccessible::updateAccessibility(&change);
+    });
 }
 
 std::int32_t TSpinEdit::minValue() const

@@ -49,6 +49,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class SpinArrowButton; // presses itself for a screen reader
+
     std::int32_t clamped(std::int32_t value) const;
     void stepBy(int delta);
     bool isTypeable(const QString &text) const;

@@ -3,12 +3,14 @@
 # example typed and calculated with Ins, a bad input and its error box closed with Enter, the
 # About dialog opened with F1 and closed with Enter, and the end with F4. Passes when every
 # window showed up and the program ended by itself with exit code 0.
-#   usage: smoke.sh <path to pelmoro> <version it shows>
+# With "openbox" as third argument the same runs under the openbox window manager.
+#   usage: smoke.sh <path to pelmoro> <version it shows> [openbox]
 set -euo pipefail
 
 program=$1
 version=$2
-for tool in xdotool; do
+window_manager=${3:-}
+for tool in xdotool $window_manager; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/test installs it)"
         exit 77
@@ -19,11 +21,23 @@ source "$(dirname "$0")/../support/xvfb.sh"
 xvfb_start
 workdir=$XVFB_WORK
 app_pid=
+wm_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     xvfb_stop
 }
 trap cleanup EXIT
+
+if [ "$window_manager" = openbox ]; then
+    openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+    wm_pid=$!
+    # Until openbox owns the screen, windows would be mapped without frames.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+fi
 
 fail() {
     echo "FAIL: $*" >&2
@@ -55,8 +69,12 @@ wait_gone() {
 }
 
 main=$(wait_window "Pelmoro v ${version//./\\.}")
-# There is no window manager: give the window the keyboard directly.
-xdotool windowfocus --sync "$main"
+if [ -n "$window_manager" ]; then
+    xdotool windowactivate --sync "$main"
+else
+    # There is no window manager: give the window the keyboard directly.
+    xdotool windowfocus --sync "$main"
+fi
 sleep 0.5
 
 # The focus starts in the metal stock; Tab walks stock, level, requirement column by column.

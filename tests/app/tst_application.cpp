@@ -3,11 +3,16 @@
 #include "tests/support/modalwatcher.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -36,6 +41,10 @@ struct BoxSeen
     QWidget *parent = nullptr;
     Qt::WindowModality modality = Qt::NonModal;
     QWidget *mouseGrabber = nullptr;
+    int width = 0;
+    Qt::WindowFlags flags;
+    int accessibleRole = -1;
+    QString accessibleDescription;
 };
 
 // Looks at the box, then closes it with Enter as a user would.
@@ -53,6 +62,12 @@ void takeAndClose(QWidget *modal, BoxSeen &seen)
         seen.buttonCount = static_cast<int>(box->buttons().size());
         seen.parent = box->parentWidget();
         seen.modality = box->windowModality();
+        seen.width = box->width();
+        seen.flags = box->windowFlags();
+        if (QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box)) {
+            seen.accessibleRole = int(node->role());
+            seen.accessibleDescription = node->text(QAccessible::Description);
+        }
     }
     QVERIFY(QTest::qWaitForWindowExposed(modal));
     QTest::keyClick(modal, Qt::Key_Return);
@@ -127,6 +142,7 @@ private slots:
     void longAndUnusualMessages_data();
     void longAndUnusualMessages();
     void abortIsDroppedSilently();
+    void qtTextsAreItalian();
     void boxIsOverTheActiveWindow();
     void mouseCaptureIsReleased();
     void floatingPointState_data();
@@ -258,6 +274,40 @@ void TestApplication::errorKinds()
     QVERIFY(seen.isMessageBox);
     QCOMPARE(seen.text, shown);
     QCOMPARE(seen.title, QStringLiteral("Pelmoro by Tomvar"));
+    // Screen readers get it as an alert and can read the message.
+    QCOMPARE(seen.accessibleRole, int(QAccessible::AlertMessage));
+    QCOMPARE(seen.accessibleDescription, shown);
+    // A close box at most: closing acts as OK.
+    QVERIFY(!(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    // Wide enough for its caption in a bold title font with the title bar's buttons beside it,
+    // even for the shortest message.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    QVERIFY2(seen.width >= QFontMetrics(titleFont).horizontalAdvance(seen.title) + 100,
+             qPrintable(QString::number(seen.width)));
+}
+
+// Qt's own texts are Italian whatever the locale; without the translation the program still
+// starts, with Qt's English.
+void TestApplication::qtTextsAreItalian()
+{
+    QLineEdit edit;
+    edit.setText(QStringLiteral("abc"));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList items;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            items << action->text().section(u'\t', 0, 0).remove(u'&');
+    QCOMPARE(items.first(), QStringLiteral("Annulla"));
+    QVERIFY2(items.contains(QStringLiteral("Incolla")), qPrintable(items.join(u',')));
+
+    QVERIFY(!Application->InstallQtTranslation(QStringLiteral("/nonexistent")));
+    // Nothing changed by the failed load.
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste").remove(u'&'),
+             QStringLiteral("Incolla"));
+    QVERIFY(Application->InstallQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 }
 
 void TestApplication::longAndUnusualMessages_data()

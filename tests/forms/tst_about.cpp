@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -87,6 +88,9 @@ private slots:
     void memoScrolls();
     void hiddenNotDestroyed();
     void focusComesBack();
+    void onlyOkCloses();
+    void minimisedComesBack();
+    void focusOnOkIsVisible();
 
 private:
     template <class T> T *control(const char *name) const
@@ -303,7 +307,7 @@ void TestAbout::accessibleNames_data()
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("accessibleName");
 
-    QTest::newRow("Image1") << QStringLiteral("Image1") << int(QAccessible::Client)
+    QTest::newRow("Image1") << QStringLiteral("Image1") << int(QAccessible::Graphic)
                             << QStringLiteral("Pelmoro");
     QTest::newRow("OKBtn") << QStringLiteral("OKBtn") << int(QAccessible::Button)
                            << QStringLiteral("OK");
@@ -608,26 +612,67 @@ void TestAbout::hiddenNotDestroyed()
 
 void TestAbout::focusComesBack()
 {
-    // Closed while the memo has the focus (the window manager may still close it with a key),
-    // the box reopens on the memo; closed from OK, it reopens on OK.
+    // A close that does not come from OK (a window manager's close box or Alt+F4) is refused, so
+    // the box can only be left from OK; it reopens on the control that last had the focus.
     QVERIFY(runModal([&] {
         QTest::keyClick(ok(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), memo());
-        m_dialog->close();
-    }));
-    QVERIFY(m_dialog->isHidden());
-
-    QVERIFY(runModal([&] {
-        QCOMPARE(QApplication::focusWidget(), memo());
+        QVERIFY(!m_dialog->close());
+        QVERIFY(m_dialog->isVisible());
         QTest::keyClick(memo(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), ok());
         QTest::keyClick(ok(), Qt::Key_Return);
     }));
+    QVERIFY(m_dialog->isHidden());
 
     QVERIFY(runModal([&] {
         QCOMPARE(QApplication::focusWidget(), ok());
         QTest::keyClick(ok(), Qt::Key_Space);
     }));
+}
+
+// A close that a window manager offers anyway (its close box, Alt+F4) is refused; OK still closes.
+void TestAbout::onlyOkCloses()
+{
+    QVERIFY(runModal([&] {
+        // The window system's close, as a close box or Alt+F4 sends it.
+        QVERIFY(!m_dialog->windowHandle()->close());
+        QVERIFY(!m_dialog->close());
+        QVERIFY(m_dialog->isVisible());
+        QTest::keyClick(ok(), Qt::Key_Return);
+    }));
+    QVERIFY(m_dialog->isHidden());
+}
+
+// Minimised by a window manager's button, the modal box comes straight back, and OK works.
+void TestAbout::minimisedComesBack()
+{
+    QVERIFY(runModal([&] {
+        m_dialog->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!(m_dialog->windowState() & Qt::WindowMinimized));
+        QVERIFY(m_dialog->isVisible());
+        QTest::keyClick(ok(), Qt::Key_Return);
+    }));
+    QVERIFY(m_dialog->isHidden());
+}
+
+// The focus on OK is drawn from the first showing on: the box looks different with the focus on
+// OK than with it in the memo.
+void TestAbout::focusOnOkIsVisible()
+{
+    QImage onOk;
+    QImage inMemo;
+    QVERIFY(runModal([&] {
+        QCOMPARE(QApplication::focusWidget(), ok());
+        onOk = ok()->grab().toImage();
+        QTest::keyClick(ok(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), memo());
+        inMemo = ok()->grab().toImage();
+        QTest::keyClick(memo(), Qt::Key_Tab);
+        QTest::keyClick(ok(), Qt::Key_Return);
+    }));
+    QVERIFY(!onOk.isNull());
+    QVERIFY(onOk != inMemo);
 }
 
 QTEST_MAIN(TestAbout)

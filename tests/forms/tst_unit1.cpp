@@ -216,6 +216,10 @@ private slots:
     void workedExample_data();
     void workedExample();
     void twoCalculationsGiveTheSame();
+    void maximisingIsRefused_data();
+    void maximisingIsRefused();
+    void resultsReadFromTheStart_data();
+    void resultsReadFromTheStart();
     void failedCalculationKeepsEverything_data();
     void failedCalculationKeepsEverything();
     void badInput_data();
@@ -622,7 +626,7 @@ void TestUnit1::namesReachTheAccessibilityLayer_data()
 
     QTest::newRow("stock box") << QStringLiteral("mp") << int(QAccessible::EditableText)
                                << QStringLiteral("Metallo posseduto");
-    QTest::newRow("level control") << QStringLiteral("kpo") << int(QAccessible::EditableText)
+    QTest::newRow("level control") << QStringLiteral("kpo") << int(QAccessible::SpinBox)
                                    << QStringLiteral("Livello miniera di cristallo");
     QTest::newRow("result box") << QStringLiteral("dmm") << int(QAccessible::EditableText)
                                 << QStringLiteral("Deuterio: minuti");
@@ -630,7 +634,7 @@ void TestUnit1::namesReachTheAccessibilityLayer_data()
         << QStringLiteral("XiButton1") << int(QAccessible::Button) << QStringLiteral("Calcola");
     QTest::newRow("clear button") << QStringLiteral("Button12") << int(QAccessible::Button)
                                   << QStringLiteral("Svuota temperatura massima");
-    QTest::newRow("picture") << QStringLiteral("Image2") << int(QAccessible::Client)
+    QTest::newRow("picture") << QStringLiteral("Image2") << int(QAccessible::Graphic)
                              << QStringLiteral("Cristallo");
     QTest::newRow("status bar") << QStringLiteral("StatusBar1") << int(QAccessible::StatusBar)
                                 << QStringLiteral("Barra di stato");
@@ -672,6 +676,25 @@ void TestUnit1::statusBar()
     QCOMPARE(first->width(), 300);
     QVERIFY(first->x() < 8);
     QVERIFY(second->x() >= first->geometry().right());
+    // Each panel has its own sunken frame: darker along its top and left edges than inside.
+    const QImage picture = bar->grab().toImage();
+    for (const QLabel *panel : {first, second}) {
+        QCOMPARE(panel->frameShadow(), QFrame::Sunken);
+        const QRect area = panel->geometry();
+        // Sampled right of the text, where only the panel's face is; the picture is in device
+        // pixels.
+        const qreal ratio = picture.devicePixelRatio();
+        const auto at = [&](int x, int y) {
+            return picture.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+        };
+        const int x = area.right() - 4;
+        const QColor inside = at(x, area.center().y());
+        const QColor topEdge = at(x, area.top());
+        const QColor leftEdge = at(area.left(), area.center().y());
+        QVERIFY2(topEdge.lightness() < inside.lightness() &&
+                     leftEdge.lightness() < inside.lightness(),
+                 qPrintable(panel->objectName()));
+    }
     // The last panel runs to the end of the bar.
     QVERIFY2(second->geometry().right() >= bar->width() - 8,
              qPrintable(QString::number(second->geometry().right())));
@@ -684,6 +707,59 @@ void TestUnit1::statusBar()
         QCOMPARE(widget->font().pointSizeF(), system.pointSizeF());
         QCOMPARE(widget->font().pixelSize(), system.pixelSize());
         QVERIFY(widget->font().families() != m_form->font().families());
+    }
+}
+
+void TestUnit1::maximisingIsRefused_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("maximised") << int(Qt::WindowMaximized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+}
+
+// The window has a fixed size: a window manager or decoration that offers maximising or full
+// screen anyway leaves it as it is, at its size.
+void TestUnit1::maximisingIsRefused()
+{
+    QFETCH(int, state);
+    const QSize size = m_form->size();
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    m_form->setWindowState(Qt::WindowStates(state));
+    QTRY_COMPARE(m_form->windowState(), Qt::WindowNoState);
+    QTRY_COMPARE(m_form->size(), size);
+}
+
+void TestUnit1::resultsReadFromTheStart_data()
+{
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("requirement");
+    QTest::addColumn<QString>("days");
+
+    QTest::newRow("seven-digit day count")
+        << QStringLiteral("-2147483648") << QStringLiteral("2147483647")
+        << QStringLiteral("3376546");
+    QTest::newRow("short day count")
+        << QString() << QStringLiteral("100000") << QStringLiteral("78");
+}
+
+// A result box shows its text from the first character, its cursor at 0 after every write, so
+// a long day count is not scrolled to its end; the boxes are narrow for such numbers.
+void TestUnit1::resultsReadFromTheStart()
+{
+    QFETCH(QString, stock);
+    QFETCH(QString, requirement);
+    QFETCH(QString, days);
+
+    edit(QStringLiteral("mp"))->setText(stock);
+    edit(QStringLiteral("mr"))->setText(requirement);
+    // The cursor is put back even where a previous result left it elsewhere.
+    edit(QStringLiteral("mgg"))->setText(QStringLiteral("12345678901234"));
+    press(Qt::Key_Insert);
+    QTRY_COMPARE(edit(QStringLiteral("mgg"))->text(), days);
+    for (const char *name : {"mgg", "mhh", "mmm", "kgg", "khh", "kmm", "dgg", "dhh", "dmm"}) {
+        QLineEdit *result = edit(QLatin1String(name));
+        QCOMPARE(result->cursorPosition(), 0);
+        QVERIFY(!result->hasSelectedText());
     }
 }
 

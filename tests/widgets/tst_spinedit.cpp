@@ -1,5 +1,6 @@
 #include "widgets/spinedit.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
@@ -64,6 +65,11 @@ class TstSpinEdit : public QObject
 private slots:
     void init();
     void cleanup();
+
+    void accessibleValue_data();
+    void accessibleValue();
+    void accessibleArrows_data();
+    void accessibleArrows();
 
     void reading_data();
     void reading();
@@ -157,6 +163,95 @@ void TstSpinEdit::init()
 void TstSpinEdit::cleanup()
 {
     m_window.reset();
+}
+
+void TstSpinEdit::accessibleValue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("afterSetting");
+
+    constexpr int lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr int highest = std::numeric_limits<std::int32_t>::max();
+    QTest::newRow("mpo, set above its maximum") << QStringLiteral("mpo") << QStringLiteral("7") << 7
+                                                << 1 << 100 << 150 << QStringLiteral("100");
+    QTest::newRow("mpo, empty reads as its minimum")
+        << QStringLiteral("mpo") << QString() << 1 << 1 << 100 << 0 << QStringLiteral("1");
+    QTest::newRow("kpo, no limits") << QStringLiteral("kpo") << QStringLiteral("-3") << -3 << lowest
+                                    << highest << -200000 << QStringLiteral("-200000");
+}
+
+// A screen reader sees a spin button whose value is the value read, with its limits, and sets
+// it by the setting rule.
+void TstSpinEdit::accessibleValue()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(int, current);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, set);
+    QFETCH(QString, afterSetting);
+
+    TSpinEdit *spin = m_window->control(name);
+    spin->setText(text);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(spin);
+    QVERIFY(node && node->isValid());
+    QCOMPARE(node->role(), QAccessible::SpinBox);
+    QAccessibleValueInterface *value = node->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), current);
+    QCOMPARE(value->minimumValue().toInt(), minimum);
+    QCOMPARE(value->maximumValue().toInt(), maximum);
+    QCOMPARE(node->text(QAccessible::Value), text);
+    value->setCurrentValue(set);
+    QCOMPARE(spin->text(), afterSetting);
+}
+
+void TstSpinEdit::accessibleArrows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("mpo up") << QStringLiteral("mpo") << true << QStringLiteral("4")
+                            << QStringLiteral("5");
+    QTest::newRow("mpo up at its maximum")
+        << QStringLiteral("mpo") << true << QStringLiteral("100") << QStringLiteral("100");
+    QTest::newRow("kpo down below 0")
+        << QStringLiteral("kpo") << false << QStringLiteral("0") << QStringLiteral("-1");
+}
+
+// The arrows are push buttons to a screen reader, and pressing one steps like a click: the
+// focus moves into the control first.
+void TstSpinEdit::accessibleArrows()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, up);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    TSpinEdit *spin = m_window->control(name);
+    spin->setText(before);
+    m_window->other->setFocus();
+    QAccessibleInterface *arrow =
+        QAccessible::queryAccessibleInterface(up ? spin->upButton() : spin->downButton());
+    QVERIFY(arrow && arrow->isValid());
+    QCOMPARE(arrow->role(), QAccessible::Button);
+    QCOMPARE(arrow->text(QAccessible::Name),
+             up ? QStringLiteral("Aumenta") : QStringLiteral("Diminuisci"));
+    QCOMPARE(arrow->parent()->object(), spin);
+    QAccessibleActionInterface *actions = arrow->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(spin->text(), after);
+    QTRY_VERIFY(spin->hasFocus());
 }
 
 void TstSpinEdit::reading_data()

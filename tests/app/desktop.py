@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""The real program on a desktop: under openbox on a private X server, with real X keys from
+xdotool and the accessibility bus that screen readers read. Run by desktop.sh, which starts the
+X server, the window manager and the session bus.
+
+    usage: desktop.py <path to pelmoro>
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+PROGRAM = sys.argv[1]
+MAIN_TITLE = "Pelmoro v " + sys.argv[2]  # the version, from the build
+ERROR_TITLE = "Pelmoro by Tomvar"
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+    return condition
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+
+def keys(*names):
+    xdotool("key", "--delay", "60", *names)
+    time.sleep(0.15)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "60", "--", text)
+    time.sleep(0.15)
+
+
+def windows(title):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                            capture_output=True, text=True)
+    return result.stdout.split()
+
+
+def wait_for(predicate, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return predicate()
+
+
+def wait_window(title, seconds=10.0):
+    found = wait_for(lambda: windows(title), seconds)
+    return found[0] if found else None
+
+
+def frame_and_client(window):
+    """(frame x, y, width, height) from the client geometry and the window manager's extents."""
+    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                          text=True).stdout
+    value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+    x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
+    width, height = value("Width"), value("Height")
+    extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True,
+                             capture_output=True, text=True).stdout
+    left, right, top, bottom = (int(n) for n in re.findall(r"\d+", extents.split("=")[1]))
+    return (x - left, y - top, width + left + right, height + top + bottom), (x, y, width, height)
+
+
+def pixels(window, x, y, width, height):
+    """The raw pixels of a part of a window, in its client coordinates."""
+    return subprocess.run(["import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                           "rgb:-"], check=True, capture_output=True).stdout
+
+
+def screen_size():
+    out = subprocess.run(["xdpyinfo"], check=True, capture_output=True, text=True).stdout
+    w, h = re.search(r"dimensions:\s+(\d+)x(\d+)", out).groups()
+    return int(w), int(h)
+
+
+def check_centred(window, what):
+    frame, _ = frame_and_client(window)
+    width, height = screen_size()
+    dx = frame[0] + frame[2] / 2 - width / 2
+    dy = frame[1] + frame[3] / 2 - height / 2
+    check(abs(dx) <= 1.5 and abs(dy) <= 1.5,
+          "%s: frame %s is %+.1f, %+.1f px off the centre" % (what, frame, dx, dy))
+    return frame
+
+
+# The accessibility tree -------------------------------------------------------------------------
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name in ("pelmoro", "Pelmoro"):
+            return app
+    return None
+
+
+def find(root, name, role=None):
+    def matches(node):
+        return node is not None and node.name == name and (role is None or node.getRole() == role)
+    return pyatspi.findDescendant(root, matches, True)
+
+
+def focus(app, name):
+    """Gives the named control the focus through the bus; it then selects its whole text."""
+    node = find(app, name)
+    node.queryComponent().grabFocus()
+    if not wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 3):
+        check(False, "%s took the focus" % name)
+    return node
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, -1)
+
+
+# The checks -------------------------------------------------------------------------------------
+
+def main():
+    log = open(os.path.join(os.environ["XVFB_WORK"], "pelmoro.log"), "w")
+    program = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
+    busy = []
+    try:
+        run_checks(program, busy)
+    finally:
+        for loop in busy:
+            loop.kill()
+        if program.poll() is None:
+            program.kill()
+        program.wait()
+    if failures:
+        print("%d checks failed" % len(failures))
+        return 1
+    print("PASS: roles, results, error box, About dialog, centring and held keys on a desktop")
+    return 0
+
+
+def run_checks(program, busy):
+    main = wait_window(MAIN_TITLE)
+    if not check(main, "the main window appeared"):
+        return
+    time.sleep(0.5)
+    check_centred(main, "main window")
+
+    app = wait_for(application, 10)
+    if not check(app, "the program is on the accessibility bus"):
+        return
+    window = wait_for(lambda: find(app, MAIN_TITLE, pyatspi.ROLE_FRAME), 5)
+    check(window, "the main window is a frame named by its title")
+
+    # Roles as a screen reader sees them.
+    for name in ("Livello miniera di metallo", "Livello miniera di cristallo",
+                 "Livello miniera di deuterio"):
+        level = find(app, name)
+        if not check(level is not None, "level control %s found" % name):
+            continue
+        check(level.getRole() == pyatspi.ROLE_SPIN_BUTTON,
+              "%s is a spin button, not %s" % (name, level.getRoleName()))
+        value = level.queryValue()
+        check(value.currentValue == 1, "%s reads 1" % name)
+        arrows = [level.getChildAtIndex(i) for i in range(level.childCount)]
+        check([a.getRole() for a in arrows] == [pyatspi.ROLE_PUSH_BUTTON] * 2,
+              "%s has two push-button arrows, not %s" % (name, [a.getRoleName() for a in arrows]))
+    mpo = find(app, "Livello miniera di metallo")
+    value = mpo.queryValue()
+    check((value.minimumValue, value.maximumValue) == (1, 100), "mpo's limits are 1 and 100")
+    up = find(mpo, "Aumenta", pyatspi.ROLE_PUSH_BUTTON)
+    up.queryAction().doAction(0)
+    check(wait_for(lambda: mpo.queryValue().currentValue == 2, 3), "pressing Aumenta steps mpo to 2")
+    down = find(mpo, "Diminuisci", pyatspi.ROLE_PUSH_BUTTON)
+    down.queryAction().doAction(0)
+    check(wait_for(lambda: mpo.queryValue().currentValue == 1, 3), "pressing Diminuisci steps it back")
+    for name in ("Metallo", "Cristallo", "Deuterio"):
+        picture = find(app, name, pyatspi.ROLE_IMAGE)
+        check(picture is not None and picture.description,
+              "picture %s is an image with a description" % name)
+
+    # The worked example, typed with real keys, read back through the bus.
+    xdotool("windowactivate", "--sync", main)
+    focus(app, "Cristallo posseduto")
+    type_text("500")
+    keys("Tab")
+    type_text("5")
+    keys("Tab")
+    type_text("10000")
+    keys("Insert")
+    expected = {"Cristallo: minuti": "33", "Cristallo: ore": "7", "Cristallo: giorni": "2",
+                "Metallo: giorni": "0", "Deuterio: minuti": "0"}
+    for name, shown in expected.items():
+        box = find(app, name)
+        check(wait_for(lambda: text_of(box) == shown, 3),
+              "%s shows %r, not %r" % (name, shown, text_of(box)))
+
+    # A long result reads from its first digit.
+    focus(app, "Metallo posseduto")
+    type_text("-2147483648")
+    focus(app, "Metallo richiesto")
+    type_text("2147483647")
+    keys("Insert")
+    mgg = find(app, "Metallo: giorni")
+    check(wait_for(lambda: text_of(mgg) == "3376546", 3), "mgg shows 3376546, not %r" % text_of(mgg))
+    check(mgg.queryText().caretOffset == 0, "mgg's cursor is at 0, not %d" % mgg.queryText().caretOffset)
+
+    # An overflow: the box is an alert whose message can be read, and it is wide enough for its
+    # caption.
+    focus(app, "Livello miniera di cristallo")
+    type_text("200000")
+    keys("Insert")
+    box = wait_window(ERROR_TITLE)
+    if check(box, "the overflow box appeared"):
+        alert = wait_for(lambda: find(pyatspi.Registry.getDesktop(0), ERROR_TITLE,
+                                      pyatspi.ROLE_ALERT), 5)
+        check(alert is not None and alert.description == "Floating point overflow.",
+              "the box is an alert reading 'Floating point overflow.'")
+        frame, client = frame_and_client(box)
+        check(client[2] >= 300, "the overflow box is %d px wide, too narrow for its caption" % client[2])
+        hints = subprocess.run(["xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"],
+                               capture_output=True, text=True).stdout
+        check("MAXIMIZE" not in hints, "the error box cannot be maximised")
+        keys("Return")
+        check(wait_for(lambda: not windows(ERROR_TITLE), 5), "Enter closed the error box")
+    xdotool("windowactivate", "--sync", main)
+    focus(app, "Livello miniera di cristallo")
+    type_text("5")
+
+    # The About dialog: no way out but OK, back at once when minimised, centred every time.
+    keys("F1")
+    about = wait_window("About")
+    if check(about, "F1 opened the About dialog"):
+        time.sleep(0.3)
+        check_centred(about, "About dialog, first showing")
+        motif = subprocess.run(["xprop", "-id", about, "_MOTIF_WM_HINTS"], capture_output=True,
+                               text=True).stdout
+        check("0x3, 0x4, 0xa" in motif, "the About hints ask for a title only: %s" % motif.strip())
+        # The focus on OK shows: OK looks different with the focus in the memo.
+        ok_area = (79, 300, 75, 25)
+        on_ok = pixels(about, *ok_area)
+        keys("Tab")
+        in_memo = pixels(about, *ok_area)
+        keys("Tab")
+        check(on_ok != in_memo, "OK looks the same with and without the focus")
+        keys("alt+F4")
+        time.sleep(0.5)
+        check(windows("About"), "Alt+F4 left the About dialog open")
+        xdotool("windowminimize", about)
+        time.sleep(0.8)
+        state = subprocess.run(["xprop", "-id", about, "WM_STATE", "_NET_WM_STATE"],
+                               capture_output=True, text=True).stdout
+        check("Iconic" not in state and "HIDDEN" not in state,
+              "the minimised About dialog came back: %s" % state.strip())
+        xdotool("windowactivate", "--sync", about)
+        keys("Return")
+        check(wait_for(lambda: not windows("About"), 5), "Enter on OK closed the About dialog")
+        keys("F1")
+        again = wait_window("About")
+        if check(again, "F1 opened the About dialog again"):
+            time.sleep(0.3)
+            check_centred(again, "About dialog, second showing")
+            keys("Return")
+            check(wait_for(lambda: not windows("About"), 5), "Enter closed it again")
+
+    # Held Space on the Calculate button and on Reset, with the machine busy: one click each, on
+    # release.
+    for _ in range(2):
+        busy.append(subprocess.Popen(["bash", "-c", "end=$((SECONDS+20)); while [ $SECONDS -lt $end ]; do :; done"]))
+    xdotool("windowactivate", "--sync", main)
+    mp = find(app, "Metallo posseduto")
+    focus(app, "Metallo richiesto")
+    type_text("x")  # a bad requirement: every click shows an error box
+    calcola = focus(app, "Calcola")
+    xdotool("keydown", "space")
+    held = time.monotonic()
+    early = None
+    while time.monotonic() - held < 1.5:
+        if windows(ERROR_TITLE):
+            early = time.monotonic() - held
+            break
+        time.sleep(0.05)
+    xdotool("keyup", "space")
+    check(early is None, "the error box appeared %.2f s into the held Space" % (early or 0))
+    box = wait_window(ERROR_TITLE, 5)
+    if check(box, "releasing Space calculated once"):
+        keys("Return")
+        check(wait_for(lambda: not windows(ERROR_TITLE), 5), "Enter closed the box")
+        time.sleep(1.0)
+        check(not windows(ERROR_TITLE), "a second error box followed the held Space")
+    xdotool("windowactivate", "--sync", main)
+    focus(app, "Reset")
+    xdotool("keydown", "space")
+    time.sleep(1.5)
+    xdotool("keyup", "space")
+    time.sleep(0.5)
+    check(mp.getState().contains(pyatspi.STATE_FOCUSED), "Reset moved the focus to mp")
+    check(text_of(mp) == "", "held Space on Reset typed %r into mp" % text_of(mp))
+    check(text_of(find(app, "Metallo richiesto")) == "", "Reset emptied mr")
+    for loop in busy:
+        loop.kill()
+
+    keys("F4")
+    try:
+        status = program.wait(10)
+        check(status == 0, "the program ended with exit code %d" % status)
+    except subprocess.TimeoutExpired:
+        check(False, "F4 ended the program")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs desktop.py: the real program under the openbox window manager on a private X server, with
+# a private session bus and the accessibility bus that screen readers use.
+#   usage: desktop.sh <path to pelmoro> <version it shows>
+set -euo pipefail
+for tool in xdotool openbox dbus-run-session xprop xwininfo xdpyinfo import; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/test installs it)"
+        exit 77
+    fi
+done
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null || {
+    echo "SKIP: python3-pyatspi is not installed (scripts/test installs it)"
+    exit 77
+}
+[ -x /usr/libexec/at-spi-bus-launcher ] || {
+    echo "SKIP: at-spi2-core is not installed (scripts/test installs it)"
+    exit 77
+}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/xvfb.sh"
+xvfb_start
+export XVFB_WORK
+openbox --sm-disable >"$XVFB_WORK/openbox.log" 2>&1 &
+openbox_pid=$!
+cleanup() {
+    kill "$openbox_pid" 2>/dev/null || true
+    xvfb_stop
+}
+trap cleanup EXIT
+# Until openbox owns the screen, windows would be mapped without frames.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+done
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export QT_ACCESSIBILITY=1
+export NO_AT_BRIDGE=0
+status=0
+dbus-run-session -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately &
+    launcher=$!
+    sleep 0.5
+    /usr/bin/python3 "$0" "$1" "$2"
+    status=$?
+    kill $launcher 2>/dev/null
+    exit $status' "$here/desktop.py" "$1" "$2" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "program output:"; cat "$XVFB_WORK/pelmoro.log" 2>/dev/null || true
+    xvfb_alive
+fi
+exit "$status"
