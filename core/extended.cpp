@@ -2,7 +2,6 @@
 
 #if PELMORO_X87_HARDWARE
 #include <cmath>
-#include <cstring>
 #endif
 
 namespace pelmoro {
@@ -10,12 +9,6 @@ namespace pelmoro {
 #if PELMORO_X87_HARDWARE
 
 namespace {
-
-// In memory an x87 extended value is its significand (8 bytes, little-endian) followed by the
-// sign bit and the 15-bit biased exponent (2 bytes).
-constexpr std::size_t kSignificandOffset = 0;
-constexpr std::size_t kSignExponentOffset = 8;
-constexpr std::uint16_t kSignBit = 0x8000;
 
 constexpr unsigned kErrorExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
@@ -31,36 +24,11 @@ void setCalculationControlWords()
 
 } // namespace
 
-// The operations are out of line on purpose: a call is a point the compiler cannot move the
-// x87 instruction past, so a flag test after it sees what the operation raised.
+// The arithmetic is out of line on purpose: a call is a point the compiler cannot move the x87
+// instruction past, so a flag test after it sees what the operation raised.
 Extended Extended::fromInt(std::int32_t value)
 {
     return Extended(static_cast<long double>(value));
-}
-
-Extended Extended::fromFields(const ExtendedFields &fields)
-{
-    const auto signExponent =
-        static_cast<std::uint16_t>((fields.negative ? kSignBit : 0) | fields.exponent);
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes + kSignificandOffset, &fields.significand, sizeof fields.significand);
-    std::memcpy(bytes + kSignExponentOffset, &signExponent, sizeof signExponent);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return Extended(value);
-}
-
-ExtendedFields Extended::fields() const
-{
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &m_value, sizeof bytes);
-    ExtendedFields fields;
-    std::uint16_t signExponent;
-    std::memcpy(&fields.significand, bytes + kSignificandOffset, sizeof fields.significand);
-    std::memcpy(&signExponent, bytes + kSignExponentOffset, sizeof signExponent);
-    fields.negative = (signExponent & kSignBit) != 0;
-    fields.exponent = static_cast<std::uint16_t>(signExponent & ExtendedFields::kMaxExponent);
-    return fields;
 }
 
 Extended operator+(Extended a, Extended b)
@@ -76,21 +44,6 @@ Extended operator*(Extended a, Extended b)
 Extended operator/(Extended a, Extended b)
 {
     return Extended(a.m_value / b.m_value);
-}
-
-bool operator==(Extended a, Extended b)
-{
-    return a.m_value == b.m_value;
-}
-
-bool operator<(Extended a, Extended b)
-{
-    return __builtin_isless(a.m_value, b.m_value);
-}
-
-bool operator<=(Extended a, Extended b)
-{
-    return __builtin_islessequal(a.m_value, b.m_value);
 }
 
 Extended naturalExp(Extended x)
@@ -206,10 +159,5 @@ void FpuGuard::clear()
 }
 
 #endif
-
-bool Extended::isFinite() const
-{
-    return fields().exponent != ExtendedFields::kMaxExponent;
-}
 
 } // namespace pelmoro

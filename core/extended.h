@@ -18,6 +18,7 @@
 
 #if PELMORO_X87_HARDWARE
 #include <cfenv>
+#include <cstring>
 #include <limits>
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
@@ -115,10 +116,67 @@ private:
 };
 
 #if PELMORO_X87_HARDWARE
+// Reading and building by fields and comparing are inline: the stepping does them at every step,
+// and they raise no flag that matters (a comparison only for signalling NaNs).
+namespace x87layout {
+// In memory an x87 extended value is its significand (8 bytes, little-endian) followed by the
+// sign bit and the 15-bit biased exponent (2 bytes).
+inline constexpr std::size_t kSignificandOffset = 0;
+inline constexpr std::size_t kSignExponentOffset = 8;
+inline constexpr std::uint16_t kSignBit = 0x8000;
+} // namespace x87layout
+
+inline Extended Extended::fromFields(const ExtendedFields &fields)
+{
+    using namespace x87layout;
+    const auto signExponent =
+        static_cast<std::uint16_t>((fields.negative ? kSignBit : 0) | fields.exponent);
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes + kSignificandOffset, &fields.significand, sizeof fields.significand);
+    std::memcpy(bytes + kSignExponentOffset, &signExponent, sizeof signExponent);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return Extended(value);
+}
+
+inline ExtendedFields Extended::fields() const
+{
+    using namespace x87layout;
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &m_value, sizeof bytes);
+    ExtendedFields fields;
+    std::uint16_t signExponent;
+    std::memcpy(&fields.significand, bytes + kSignificandOffset, sizeof fields.significand);
+    std::memcpy(&signExponent, bytes + kSignExponentOffset, sizeof signExponent);
+    fields.negative = (signExponent & kSignBit) != 0;
+    fields.exponent = static_cast<std::uint16_t>(signExponent & ExtendedFields::kMaxExponent);
+    return fields;
+}
+
+inline bool operator==(Extended a, Extended b)
+{
+    return a.m_value == b.m_value;
+}
+
+inline bool operator<(Extended a, Extended b)
+{
+    return __builtin_isless(a.m_value, b.m_value);
+}
+
+inline bool operator<=(Extended a, Extended b)
+{
+    return __builtin_islessequal(a.m_value, b.m_value);
+}
+
 // e^x and ln x by the hardware's library, for the one level whose factor is defined through them.
 Extended naturalExp(Extended x);
 Extended naturalLog(Extended x);
 #endif
+
+inline bool Extended::isFinite() const
+{
+    return fields().exponent != ExtendedFields::kMaxExponent;
+}
 
 // Runs a calculation in the arithmetic it is defined for and gives the caller's back.
 // On entry the caller's floating-point state and flags are saved and the error flags cleared; on

@@ -7,10 +7,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: answers.sh <pelmoro-calc command...>" >&2; exit 2; }
 
-coproc CALC { "$@"; }
-# Own copies of the pipe ends: the coprocess's variables go away when it ends.
-exec {to}>&"${CALC[1]}" {from}<&"${CALC[0]}"
-eval "exec ${CALC[1]}>&-"
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkfifo "$work/in" "$work/out"
+"$@" <"$work/in" >"$work/out" &
+pid=$!
+exec {to}>"$work/in" {from}<"$work/out"
 
 line_number=0
 failures=0
@@ -32,7 +35,8 @@ while IFS= read -r line; do
 done <"$here/answers.in"
 exec {to}>&-
 status=0
-wait "$CALC_PID" || status=$?
+wait "$pid" || status=$?
+pid=
 # Some lines are invalid on purpose, so the program ends with status 1.
 if [ "$status" -ne 1 ]; then
     echo "FAIL: pelmoro-calc ended with status $status instead of 1" >&2
