@@ -13,19 +13,13 @@ errors=${4:-1000}
 abouts=${5:-1000}
 source "$root/tests/support/xvfb.sh"
 xvfb_start
-openbox --sm-disable >"$XVFB_WORK/openbox.log" 2>&1 &
-wm_pid=$!
+xvfb_openbox
 app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    kill "$wm_pid" 2>/dev/null || true
     xvfb_stop
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
 
 "$build/app/pelmoro" >"$XVFB_WORK/pelmoro.log" 2>&1 &
 app_pid=$!

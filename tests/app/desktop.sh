@@ -21,18 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/xvfb.sh"
 xvfb_start
 export XVFB_WORK
-openbox --sm-disable >"$XVFB_WORK/openbox.log" 2>&1 &
-openbox_pid=$!
-cleanup() {
-    kill "$openbox_pid" 2>/dev/null || true
-    xvfb_stop
-}
-trap cleanup EXIT
-# Until openbox owns the screen, windows would be mapped without frames.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+xvfb_openbox
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export QT_ACCESSIBILITY=1
 export NO_AT_BRIDGE=0

@@ -21,22 +21,14 @@ source "$(dirname "$0")/../support/xvfb.sh"
 xvfb_start
 workdir=$XVFB_WORK
 app_pid=
-wm_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     xvfb_stop
 }
 trap cleanup EXIT
 
 if [ "$window_manager" = openbox ]; then
-    openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
-    wm_pid=$!
-    # Until openbox owns the screen, windows would be mapped without frames.
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.05
-    done
+    xvfb_openbox
 fi
 
 fail() {

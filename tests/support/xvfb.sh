@@ -5,14 +5,20 @@
 #                               it accepts connections, exports DISPLAY, QT_QPA_PLATFORM=xcb and a
 #                               private XDG_RUNTIME_DIR, and stops it again when the shell exits
 #   xvfb_alive                  fails with Xvfb's own log when the server has died since
+#   xvfb_openbox                starts the openbox window manager on it and waits until openbox owns
+#                               the screen (before that, windows would be mapped without frames);
+#                               xvfb_stop stops it too
 #
 # XVFB_WORK is the scratch folder (removed at exit); a caller may put its own files there. A caller
 # with its own EXIT trap calls xvfb_stop from it.
 
 XVFB_WORK=
 xvfb_pid=
+openbox_pid=
 
 xvfb_stop() {
+    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
+    openbox_pid=
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     xvfb_pid=
     [ -n "$XVFB_WORK" ] && rm -rf "$XVFB_WORK"
@@ -54,4 +60,15 @@ xvfb_start() {
 xvfb_alive() {
     [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null ||
         xvfb_fail "the X server died: $(cat "$XVFB_WORK/xvfb.log" 2>/dev/null)"
+}
+
+xvfb_openbox() {
+    openbox --sm-disable >"$XVFB_WORK/openbox.log" 2>&1 &
+    openbox_pid=$!
+    local _
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    xvfb_fail "openbox did not take the screen: $(cat "$XVFB_WORK/openbox.log")"
 }
