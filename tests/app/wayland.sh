@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Starts the real program on Wayland: a headless weston with its desktop shell, Qt's Wayland
-# platform with its own window decorations. Passes when the program comes up and keeps running
-# and the compositor's screenshot of it can be taken (PELMORO_WAYLAND_SHOT names a file to keep
-# it in, for a look at the title and the title-bar buttons). A compositor places windows itself,
+# platform with its own window decorations. Passes when the program comes up and keeps running,
+# asks the compositor (as the protocol log shows) for its title and for a fixed size with the
+# window's width, and the compositor's screenshot of it can be taken (PELMORO_WAYLAND_SHOT names a
+# file to keep it in, for a look at the title-bar buttons). A compositor places windows itself,
 # so the position is not checked.
-#   usage: wayland.sh <path to pelmoro>
+#   usage: wayland.sh <path to pelmoro> <version it shows>
 set -euo pipefail
 program=$1
+version=$2
 for tool in weston weston-screenshooter; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/test installs it)"
@@ -48,7 +50,9 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 export WAYLAND_DISPLAY=pelmoro-test
-QT_QPA_PLATFORM=wayland "$program" >"$work/pelmoro.log" 2>&1 &
+# The protocol log goes to its own file descriptor's stream: standard error.
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" >"$work/pelmoro.log" \
+    2>"$work/protocol.log" &
 app_pid=$!
 sleep 2
 kill -0 "$app_pid" 2>/dev/null || fail "the program did not start on Wayland"
@@ -56,6 +60,15 @@ kill -0 "$app_pid" 2>/dev/null || fail "the program did not start on Wayland"
 shot=$(ls "$work"/wayland-screenshot*.png 2>/dev/null | head -n1)
 [ -n "$shot" ] || fail "no screenshot"
 cp "$shot" "${PELMORO_WAYLAND_SHOT:-/dev/null}" 2>/dev/null || true
+grep -v '^\[' "$work/protocol.log" >>"$work/pelmoro.log" || true
 grep -qi 'error\|failed' "$work/pelmoro.log" && fail "the program reported a problem"
+title=$(grep -o 'xdg_toplevel@[0-9]*\.set_title("[^"]*")' "$work/protocol.log" | head -n1)
+[ "$title" != "${title%"(\"Pelmoro v $version\")"}" ] ||
+    fail "the main window's title is not \"Pelmoro v $version\": ${title:-none set}"
+min=$(grep -o 'set_min_size([0-9]*, [0-9]*)' "$work/protocol.log" | head -n1 | tr -dc '0-9,')
+max=$(grep -o 'set_max_size([0-9]*, [0-9]*)' "$work/protocol.log" | head -n1 | tr -dc '0-9,')
+[ -n "$min" ] && [ "$min" = "$max" ] || fail "the window is not of fixed size (min $min, max $max)"
+# The client area is 473 pixels wide; the menu bar adds to the height only.
+[ "${min%%,*}" = 473 ] || fail "the window is ${min%%,*} pixels wide instead of 473"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
-echo "PASS: the program runs on Wayland and its screenshot was taken"
+echo "PASS: the program runs on Wayland as \"Pelmoro v $version\", fixed at $min, and its screenshot was taken"
