@@ -2,6 +2,7 @@
 // in the x87's own ten-byte form, every operation, the result's bits and the error flags.
 
 #include "core/extended.h"
+#include "tests/support/extended_differential.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,30 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const ExtendedFields a = readFields(data);
     const ExtendedFields b = readFields(data + kOperand);
-    const Extended x = Extended::fromFields(a);
-    const Extended y = Extended::fromFields(b);
-
-    {
-        FpuGuard guard;
-        unsigned errors = 0;
-        check(softfloat::add(a, b, errors) == (x + y).fields() && errors == guard.errors());
-    }
-    {
-        FpuGuard guard;
-        unsigned errors = 0;
-        check(softfloat::multiply(a, b, errors) == (x * y).fields() && errors == guard.errors());
-    }
-    {
-        FpuGuard guard;
-        unsigned errors = 0;
-        check(softfloat::divide(a, b, errors) == (x / y).fields() && errors == guard.errors());
-    }
-    {
-        FpuGuard guard;
-        unsigned errors = 0;
-        const int order = softfloat::compare(a, b, errors);
-        const int hardware = x < y ? -1 : x == y ? 0 : y < x ? 1 : 2;
-        check(order == hardware && (x <= y) == (order <= 0) && errors == guard.errors());
-    }
+    for (testing::Op op : testing::kOps)
+        check(testing::hardware(op, a, b) == testing::software(op, a, b));
     return 0;
 }

@@ -3,6 +3,7 @@
 // where the hardware path exists. PELMORO_EXTENDED_PAIRS sets the number of pairs (a long run).
 
 #include "core/extended.h"
+#include "tests/support/extended_differential.h"
 #include "tests/support/extended_pairs.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,11 @@ namespace {
 
 using namespace pelmoro;
 using pelmoro::testing::ExtendedPairs;
+using pelmoro::testing::hardware;
+using pelmoro::testing::name;
+using pelmoro::testing::Op;
+using pelmoro::testing::Outcome;
+using pelmoro::testing::software;
 using F = ExtendedFields;
 
 std::string hex(const F &f)
@@ -25,87 +31,6 @@ std::string hex(const F &f)
     out << (f.negative ? '-' : '+') << std::hex << std::uppercase << std::setfill('0')
         << std::setw(4) << f.exponent << ':' << std::setw(16) << f.significand;
     return out.str();
-}
-
-struct Outcome
-{
-    F value;
-    unsigned errors = 0;
-    int order = 0; // comparisons: -1, 0, 1, or 2 when unordered
-    bool operator==(const Outcome &) const = default;
-};
-
-enum class Op
-{
-    Add,
-    Multiply,
-    Divide,
-    Compare
-};
-
-const char *name(Op op)
-{
-    switch (op) {
-    case Op::Add:
-        return "+";
-    case Op::Multiply:
-        return "*";
-    case Op::Divide:
-        return "/";
-    case Op::Compare:
-        return "<=>";
-    }
-    return "?";
-}
-
-Outcome hardware(Op op, const F &a, const F &b)
-{
-    FpuGuard guard;
-    const Extended x = Extended::fromFields(a);
-    const Extended y = Extended::fromFields(b);
-    Outcome out;
-    switch (op) {
-    case Op::Add:
-        out.value = (x + y).fields();
-        break;
-    case Op::Multiply:
-        out.value = (x * y).fields();
-        break;
-    case Op::Divide:
-        out.value = (x / y).fields();
-        break;
-    case Op::Compare:
-        out.order = x < y ? -1 : x == y ? 0 : y < x ? 1 : 2;
-        // <= must agree with < and ==.
-        if ((x <= y) != (out.order == -1 || out.order == 0))
-            out.order = 99;
-        break;
-    }
-    out.errors = guard.errors();
-    return out;
-}
-
-Outcome software(Op op, const F &a, const F &b)
-{
-    Outcome out;
-    switch (op) {
-    case Op::Add:
-        out.value = softfloat::add(a, b, out.errors);
-        break;
-    case Op::Multiply:
-        out.value = softfloat::multiply(a, b, out.errors);
-        break;
-    case Op::Divide:
-        out.value = softfloat::divide(a, b, out.errors);
-        break;
-    case Op::Compare: {
-        // The hardware comparisons above take up to three compare instructions; each raises the
-        // same flags, so one software comparison stands for them.
-        out.order = softfloat::compare(a, b, out.errors);
-        break;
-    }
-    }
-    return out;
 }
 
 std::string describe(const Outcome &o)
@@ -130,7 +55,7 @@ TEST(SoftwareExtended, MatchesTheX87OnEdgeBiasedPairs)
     long long mismatches = 0;
     for (long long i = 0; i < count; ++i) {
         const auto [a, b] = pairs.next();
-        for (Op op : {Op::Add, Op::Multiply, Op::Divide, Op::Compare}) {
+        for (Op op : pelmoro::testing::kOps) {
             const Outcome hw = hardware(op, a, b);
             const Outcome sw = software(op, a, b);
             if (hw == sw)
