@@ -79,14 +79,15 @@ Scaled scaleToGrid(const ExtendedFields &x, int q)
 // worked out with integer arithmetic. Steps near the edges are left to the caller, one at a time.
 //
 // Preconditions: stock finite and below requirement, production positive and finite.
-Counter bulkSteps(Extended &stock, Extended requirement, Extended production)
+Counter bulkSteps(Extended &stock, const ExtendedFields &requirement,
+                  const ExtendedFields &production)
 {
     const ExtendedFields s = stock.fields();
     const bool uniform = s.exponent <= 1;
     const int q = s.gridExponent();
     const Int128 a = s.negative ? -Int128{s.significand} : Int128{s.significand};
 
-    const Scaled p = scaleToGrid(production.fields(), q);
+    const Scaled p = scaleToGrid(production, q);
     if (p.whole >= (Int128{1} << 62))
         return 0; // moves a quarter binade or more per step: few steps, taken literally
     const Int128 k = p.whole;
@@ -110,8 +111,9 @@ Counter bulkSteps(Extended &stock, Extended requirement, Extended production)
     Int128 last = (uniform || !s.negative) ? kTwo64 - ceilP - 1 : -kTwo63 - ceilP;
 
     // The loop goes on only while A < requirement / u, i.e. while A < ceil(requirement / u).
-    const Scaled r = scaleToGrid(requirement.fields(), q);
-    const Int128 ceilR = r.whole + (r.fraction && requirement > Extended() ? 1 : 0);
+    // (A fraction remains only of a finite, non-zero requirement, so its sign says it is > 0.)
+    const Scaled r = scaleToGrid(requirement, q);
+    const Int128 ceilR = r.whole + (r.fraction && !requirement.negative ? 1 : 0);
     last = std::min(last, ceilR - 1);
     if (a > last)
         return 0;
@@ -136,10 +138,15 @@ void StepToTarget(TResourceState &state)
         return;
     }
 
+    // Read once: the loop below changes only the stock.
+    const ExtendedFields requirementFields = requirement.fields();
+    const ExtendedFields productionFields = production.fields();
+    const bool productionFinite = production.isFinite();
+
     Counter minutes = 0;
     while (stock < requirement) {
-        if (stock.isFinite() && production.isFinite()) {
-            const Counter steps = bulkSteps(stock, requirement, production);
+        if (productionFinite && stock.isFinite()) {
+            const Counter steps = bulkSteps(stock, requirementFields, productionFields);
             if (steps != 0) {
                 minutes += steps;
                 continue;

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +23,6 @@ using pelmoro::testing::sameBits;
 using pelmoro::testing::spacing;
 
 constexpr Counter kMaxLiteralPasses = 3'000'000;
-
-std::string show(Extended value)
-{
-    std::ostringstream out;
-    PrintTo(value, &out);
-    return out.str();
-}
 
 struct StepCase
 {
@@ -54,8 +46,9 @@ bool expectSameAsLiteral(const StepCase &c)
     state.requirement = requirement;
     state.minuteProduction = production;
     StepToTarget(state);
-    const std::string where = "stock " + show(stock) + ", requirement " + show(requirement) +
-                              ", production " + show(production);
+    const std::string where = "stock " + ::testing::PrintToString(stock) + ", requirement " +
+                              ::testing::PrintToString(requirement) + ", production " +
+                              ::testing::PrintToString(production);
     if (literal.outcome == LiteralResult::Never) {
         EXPECT_TRUE(state.neverReached) << where;
         return true;
@@ -64,7 +57,8 @@ bool expectSameAsLiteral(const StepCase &c)
     EXPECT_TRUE(state.minutes == literal.minutes) << where << ": " << counterText(state.minutes)
                                                   << " instead of " << counterText(literal.minutes);
     EXPECT_TRUE(sameBits(state.stock, literal.stock))
-        << where << ": final stock " << show(state.stock) << " instead of " << show(literal.stock);
+        << where << ": final stock " << ::testing::PrintToString(state.stock) << " instead of "
+        << ::testing::PrintToString(literal.stock);
     return true;
 }
 
@@ -142,7 +136,8 @@ TEST(StepToTarget, AdversarialCasesMatchTheLiteralLoop)
         {2, 1, -1},
     };
     for (const StepCase &c : cases)
-        EXPECT_TRUE(expectSameAsLiteral(c)) << "beyond the literal loop: " << show(ext(c.stock));
+        EXPECT_TRUE(expectSameAsLiteral(c))
+            << "beyond the literal loop: " << ::testing::PrintToString(ext(c.stock));
 }
 
 // Random stretches of every scale: a stock, a production given in spacings of the stock's binade
