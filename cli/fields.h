@@ -4,7 +4,6 @@
 // Shared by pelmoro-calc and the fuzz target that feeds Calculate the same way.
 
 #include "core/calc.h"
-#include "core/integertext.h"
 #include "core/levels.h"
 
 #include <cstdint>
@@ -19,8 +18,7 @@ template <class Fields> TCalcInput calcInputFromFields(const Fields &fields)
     TCalcInput input;
     for (TResourceKind kind : kResourceKinds) {
         input.stock[kind] = fields[3 * kind];
-        input.level[kind] = readIntegerText(std::string_view(fields[3 * kind + 1]))
-                                .value_or(kLevelLimits[kind].minimum);
+        input.level[kind] = readLevel(std::string_view(fields[3 * kind + 1]), kLevelLimits[kind]);
         input.requirement[kind] = fields[3 * kind + 2];
     }
     input.maxTemperature = fields[9];

@@ -1,26 +1,39 @@
 #pragma once
 
-// The limits of the three mine-level controls, in TResourceKind order (metal, crystal, deuterium).
-// A level control clamps what it is given into minimum ... maximum unless the two are equal,
-// which means no limits; a level text that is not an integer text reads as the minimum,
-// unclamped. The window's controls and pelmoro-calc both take them from here (the build reads
-// the rows below for the manual page, so keep one row per resource in this form).
+// The rules of the mine-level controls, shared by the window's level controls, pelmoro-calc and
+// the page. A control shows a text; the calculation reads a value from it.
+// - Reading: the text read as an integer text; a text that is not one (an empty text included)
+//   reads as the control's minimum. Reading never clamps.
+// - Setting: the value is clamped into minimum ... maximum unless the two are equal (no limits);
+//   the text becomes the value in decimal.
+// - Stepping: the value read plus or minus one, then set; a control without limits stays at the
+//   ends of the 32-bit range instead of wrapping round.
+// - Leaving: when the value read, once clamped, differs from the value read, the clamped value is
+//   set; a text that is not an integer text stays as it is.
+// The limits themselves come from core/levels.cmake, through the generated core/levellimits.h.
 
-#include <array>
+#include "core/levellimits.h"
+
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace pelmoro {
 
-struct LevelLimits
+constexpr bool isUnlimited(LevelLimits limits)
 {
-    std::int32_t minimum;
-    std::int32_t maximum;
-};
+    return limits.minimum == limits.maximum;
+}
 
-inline constexpr std::array<LevelLimits, 3> kLevelLimits{{
-    {1, 100}, // metal
-    {0, 0},   // crystal
-    {0, 0},   // deuterium
-}};
+std::int32_t readLevel(std::string_view text, LevelLimits limits);
+
+// The value a control shows after being set to value.
+std::int32_t clampLevel(std::int32_t value, LevelLimits limits);
+
+// The value a control shows after one step up (delta > 0) or down (delta < 0) from its text.
+std::int32_t steppedLevel(std::string_view text, LevelLimits limits, int delta);
+
+// The value to set when the focus leaves a control showing text, or nothing when it keeps it.
+std::optional<std::int32_t> levelOnLeaving(std::string_view text, LevelLimits limits);
 
 } // namespace pelmoro

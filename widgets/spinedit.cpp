@@ -1,6 +1,6 @@
 #include "widgets/spinedit.h"
 
-#include "core/integertext.h"
+#include "core/levels.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <string_view>
 
 namespace {
 
@@ -25,6 +24,11 @@ constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
 QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object);
+
+pelmoro::LevelLimits limitsOf(const TSpinEdit &spinEdit)
+{
+    return {spinEdit.minValue(), spinEdit.maxValue()};
+}
 
 // Before the first name or text is set: the accessibility layer may be asked about the control
 // from then on, and it keeps the first answer.
@@ -226,14 +230,12 @@ void TSpinEdit::setMaxValue(std::int32_t value)
 
 std::int32_t TSpinEdit::value() const
 {
-    const QByteArray bytes = text().toUtf8();
-    return pelmoro::readIntegerText(std::string_view(bytes.constData(), bytes.size()))
-        .value_or(m_minValue);
+    return pelmoro::readLevel(text().toStdString(), limitsOf(*this));
 }
 
 void TSpinEdit::setValue(std::int32_t value)
 {
-    setText(QString::number(clamped(value)));
+    setText(QString::number(pelmoro::clampLevel(value, limitsOf(*this))));
 }
 
 QWidget *TSpinEdit::upButton() const
@@ -246,28 +248,11 @@ QWidget *TSpinEdit::downButton() const
     return m_downButton;
 }
 
-std::int32_t TSpinEdit::clamped(std::int32_t value) const
-{
-    // Equal limits mean no limits. Limits the wrong way round still give a definite answer:
-    // below the minimum wins.
-    if (m_minValue != m_maxValue) {
-        if (value < m_minValue)
-            return m_minValue;
-        if (value > m_maxValue)
-            return m_maxValue;
-    }
-    return value;
-}
-
 void TSpinEdit::stepBy(int delta)
 {
-    // A control without limits saturates at the ends of the 32-bit range instead of wrapping
-    // around: Up at 2147483647 and Down at -2147483648 leave the value where it is (the text is
-    // still rewritten in plain decimal, as after every step).
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    const std::int64_t next = std::clamp(std::int64_t{value()} + delta, lowest, highest);
-    setValue(static_cast<std::int32_t>(next));
+    // A control without limits stays at the ends of the 32-bit range (the text is still rewritten
+    // in plain decimal, as after every step).
+    setValue(pelmoro::steppedLevel(text().toStdString(), limitsOf(*this), delta));
     // As after taking the focus: typing replaces the stepped value.
     if (hasFocus())
         selectAll();
@@ -366,10 +351,8 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event)
         // The focus is still this control's within the window: nothing has been left.
         break;
     default: {
-        const std::int32_t read = value();
-        const std::int32_t limited = clamped(read);
-        if (limited != read)
-            setValue(limited);
+        if (const auto limited = pelmoro::levelOnLeaving(text().toStdString(), limitsOf(*this)))
+            setValue(*limited);
         break;
     }
     }

@@ -51,7 +51,6 @@ protected:
 private:
     friend class SpinArrowButton; // presses itself for a screen reader
 
-    std::int32_t clamped(std::int32_t value) const;
     void stepBy(int delta);
     bool isTypeable(const QString &text) const;
     void refuseKey();
