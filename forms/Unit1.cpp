@@ -116,21 +116,19 @@ void TForm1::setupPictures()
 
 void TForm1::setupStatusBar()
 {
-    auto *panel0 = new QLabel(QStringLiteral("Realizzato interamente da Tomvar"), StatusBar1);
-    panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
-    panel0->setFixedWidth(300);
-    auto *panel1 = new QLabel(QStringLiteral("Versione " PELMORO_SHOWN_VERSION), StatusBar1);
-    panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    // The panels' texts are the window definition's; the version comes from the version record.
+    StatusBar1Panel0->setFixedWidth(300);
+    StatusBar1Panel1->setText(StatusBar1Panel1->text().arg(QStringLiteral(PELMORO_SHOWN_VERSION)));
     // Each panel in its own sunken frame, so the two read as separate fields.
-    for (QLabel *panel : {panel0, panel1})
+    for (QLabel *panel : {StatusBar1Panel0, StatusBar1Panel1})
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    StatusBar1->addWidget(panel0);
-    StatusBar1->addWidget(panel1, 1); // the last panel runs to the end of the bar
+    StatusBar1->addWidget(StatusBar1Panel0);
+    StatusBar1->addWidget(StatusBar1Panel1, 1); // the last panel runs to the end of the bar
 }
 
 void TForm1::setupGeometry()
 {
-    setWindowTitle(QStringLiteral("Pelmoro v " PELMORO_SHOWN_VERSION));
+    setWindowTitle(windowTitle().arg(QStringLiteral(PELMORO_SHOWN_VERSION)));
     // A fixed-size window: system menu, minimise and close only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

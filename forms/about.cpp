@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QShowEvent>
-#include <QStringList>
 #include <QStyleOption>
 
 namespace {
@@ -33,28 +32,6 @@ QFont pixelFont(const QString &family, int pixelSize, bool bold = false)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
-}
-
-// Trailing spaces are part of the lines as written.
-QString memoText()
-{
-    const QStringList lines = {
-        QStringLiteral("INUtility sviluppata x il mondo di "),
-        QString::fromLatin1(gameWebAddress) + u'.',
-        QStringLiteral("Programma completamente "),
-        QStringLiteral("freeware."),
-        QStringLiteral("Realizzazione NON retribuita."),
-        QString(),
-        QStringLiteral("Tomvar è l'ideatore e il realizzatore "),
-        QStringLiteral("del programma."),
-        QStringLiteral("Se avete bisogno anche voi di un "),
-        QStringLiteral("programma su misura o "),
-        QStringLiteral("semplicemente per info "),
-        QString::fromLatin1(authorEmail) + u'.',
-        QString(),
-        QStringLiteral("Buon Lavoro..."),
-    };
-    return lines.join(u'\n');
 }
 
 // Draws a focus frame inside a push button that has the focus. Styles such as Fusion show the
@@ -94,13 +71,16 @@ TAboutdialog::TAboutdialog(QWidget *parent)
     Label2->setFont(pixelFont(arial, 13));
     Label3->setFont(pixelFont(arial, 11));
     // The version comes from the version record, never typed in here.
-    Label3->setText(QStringLiteral("Versione " PELMORO_SHOWN_VERSION));
+    Label3->setText(Label3->text().arg(QStringLiteral(PELMORO_SHOWN_VERSION)));
     // Each label hugs its text at its designed top-left corner.
     for (QLabel *label : {Label1, Label2, Label3})
         label->adjustSize();
 
     Image1->setPicture(loadPicture(QStringLiteral(":/pictures/about.jpg")));
-    Memo1->setPlainText(memoText());
+    // The memo's lines are the dialog definition's, trailing spaces included; the two addresses
+    // come from the program's identity.
+    Memo1->setPlainText(Memo1->toPlainText().arg(QString::fromLatin1(gameWebAddress),
+                                                 QString::fromLatin1(authorEmail)));
 
     auto *focusStyle = new FocusFrameStyle;
     focusStyle->setParent(this);

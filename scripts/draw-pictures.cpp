@@ -593,6 +593,7 @@ int main(int argc, char **argv)
     const bool ok = save(metal(), dir, "metal.png") && save(crystal(), dir, "crystal.png") &&
                     save(deuterium(), dir, "deuterium.png") && save(about(), dir, "about.png") &&
                     save(smallIcon, dir, "icon-32.png") &&
-                    saveIcon(smallIcon, dir, "icon-32.ico") && save(icon(48), dir, "icon-48.png");
+                    saveIcon(smallIcon, dir, "icon-32.ico") && save(icon(48), dir, "icon-48.png") &&
+                    save(icon(192), dir, "icon-192.png") && save(icon(512), dir, "icon-512.png");
     return ok ? 0 : 1;
 }
