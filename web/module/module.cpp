@@ -1,0 +1,155 @@
+// The calculation as the page calls it, through a C interface that web/page/calc.js wraps into
+// plain JavaScript functions. The page writes the ten texts of the form into field buffers, calls
+// a function, and reads one answer text back; it never computes, parses or rounds anything
+// itself. No exception crosses into JavaScript: every call catches what the core may raise.
+//
+// Answers are UTF-8 texts whose fields are separated by TABs; only the last field may hold a
+// TAB itself (a message quotes the user's text byte for byte, pasted TABs and NULs included).
+
+#include "cli/fields.h"
+#include "core/announcement.h"
+#include "core/calc.h"
+#include "core/levels.h"
+
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The ten texts in pelmoro-calc's field order: stock, level and requirement of metal, crystal and
+// deuterium, then the maximum temperature.
+constexpr int kFieldCount = 10;
+std::array<std::string, kFieldCount> fields;
+std::string answer;
+
+int levelField(int kind)
+{
+    return 3 * kind + 1;
+}
+
+bool isResourceKind(int kind)
+{
+    return kind >= pelmoro::rkMetal && kind <= pelmoro::rkDeuterium;
+}
+
+// "ok", then per resource days, hours, minutes, then per resource the sentence a screen reader
+// speaks; or "error" and the message as the error box shows it.
+void calculate()
+{
+    const pelmoro::TCalcInput input = pelmoro::calcInputFromFields(fields);
+    try {
+        const pelmoro::TCalcOutput output = pelmoro::Calculate(input);
+        answer = "ok";
+        for (const pelmoro::TResourceTexts &texts : output.resource)
+            for (const std::string *text : {&texts.days, &texts.hours, &texts.minutes})
+                answer += '\t' + *text;
+        for (pelmoro::TResourceKind kind : pelmoro::kResourceKinds)
+            answer += '\t' + pelmoro::resultAnnouncement(kind, output.resource[kind]);
+    } catch (const pelmoro::Exception &error) {
+        answer = "error\t" + pelmoro::withFullStop(error.message());
+    }
+}
+
+// What a spin button tells a screen reader: the value read, the limits (the whole 32-bit range
+// for a control without limits) and, last, the text when it is not the value's plain decimal
+// form (empty, "abc", "+5", "$10"), which is what a screen reader should read then.
+void describeLevel(pelmoro::TResourceKind kind)
+{
+    const pelmoro::LevelLimits limits = pelmoro::kLevelLimits[kind];
+    const std::string &text = fields[levelField(kind)];
+    const std::int32_t now = pelmoro::readLevel(text, limits);
+    const bool unlimited = pelmoro::isUnlimited(limits);
+    const std::int32_t minimum =
+        unlimited ? std::numeric_limits<std::int32_t>::min() : limits.minimum;
+    const std::int32_t maximum =
+        unlimited ? std::numeric_limits<std::int32_t>::max() : limits.maximum;
+    const std::string plain = std::to_string(now);
+    answer = plain + '\t' + std::to_string(minimum) + '\t' + std::to_string(maximum);
+    if (text != plain)
+        answer += "\ttext\t" + text;
+}
+
+} // namespace
+
+extern "C" {
+
+// The buffer of one field, resized to length bytes for the page to fill; null for a field that
+// does not exist or a length that cannot be held.
+EMSCRIPTEN_KEEPALIVE char *pelmoro_field(int field, std::size_t length)
+{
+    if (field < 0 || field >= kFieldCount)
+        return nullptr;
+    try {
+        fields[field].resize(length);
+    } catch (...) {
+        return nullptr;
+    }
+    return fields[field].data();
+}
+
+// The answer of the last call, and its length in bytes.
+EMSCRIPTEN_KEEPALIVE const char *pelmoro_answer()
+{
+    return answer.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t pelmoro_answer_length()
+{
+    return answer.size();
+}
+
+// Runs the calculation on the ten fields.
+EMSCRIPTEN_KEEPALIVE void pelmoro_calculate()
+{
+    try {
+        calculate();
+    } catch (...) {
+        // Only running out of memory gets here; the page shows it like any other error.
+        answer = "error\tout of memory";
+    }
+}
+
+// The level field of a resource after one step up (delta > 0) or down: its new text.
+EMSCRIPTEN_KEEPALIVE void pelmoro_level_step(int kind, int delta)
+{
+    if (!isResourceKind(kind))
+        return;
+    const auto resource = static_cast<pelmoro::TResourceKind>(kind);
+    const std::string &text = fields[levelField(kind)];
+    answer = std::to_string(pelmoro::steppedLevel(text, pelmoro::kLevelLimits[resource], delta));
+}
+
+// The level field of a resource when the focus leaves it: its new text, or the same text when
+// it stays as it is.
+EMSCRIPTEN_KEEPALIVE void pelmoro_level_leave(int kind)
+{
+    if (!isResourceKind(kind))
+        return;
+    const auto resource = static_cast<pelmoro::TResourceKind>(kind);
+    const std::string &text = fields[levelField(kind)];
+    const auto limited = pelmoro::levelOnLeaving(text, pelmoro::kLevelLimits[resource]);
+    answer = limited ? std::to_string(*limited) : text;
+}
+
+// The text of a resource's level control after it is set to value (Reset, the clear buttons).
+EMSCRIPTEN_KEEPALIVE void pelmoro_level_set(int kind, std::int32_t value)
+{
+    if (!isResourceKind(kind))
+        return;
+    const auto resource = static_cast<pelmoro::TResourceKind>(kind);
+    answer = std::to_string(pelmoro::clampLevel(value, pelmoro::kLevelLimits[resource]));
+}
+
+// The level field of a resource as a spin button describes it (describeLevel).
+EMSCRIPTEN_KEEPALIVE void pelmoro_level_describe(int kind)
+{
+    if (isResourceKind(kind))
+        describeLevel(static_cast<pelmoro::TResourceKind>(kind));
+}
+
+} // extern "C"

@@ -1,0 +1,286 @@
+// The main window's commands on the page: Calcola, Reset, the clear buttons, the level controls,
+// the error box and About. Every number shown comes from PelmoroCalc (calc.js).
+"use strict";
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+
+  // The ten inputs in the core's field order, and the nine results per resource.
+  const FIELDS = ["mp", "mpo", "mr", "kp", "kpo", "kr", "dp", "dpo", "dr", "maxt"];
+  const RESULTS = [["mgg", "mhh", "mmm"], ["kgg", "khh", "kmm"], ["dgg", "dhh", "dmm"]];
+  const LEVELS = ["mpo", "kpo", "dpo"];
+
+  const errorBox = $("errorbox");
+  const aboutBox = $("aboutdialog");
+  const announcement = $("announcement");
+
+  // What a level control accepts when typed: digits, signs and the locale's decimal separator.
+  const decimalSeparator =
+    new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal")?.value ??
+    ".";
+  const isTypeable = (text) => text === decimalSeparator || /^[0-9+\-]*$/.test(text);
+  const TYPING = new Set(["insertText", "insertCompositionText", "insertReplacementText"]);
+
+  const openDialog = () => document.querySelector("dialog[open]");
+
+  // A box entered other than by a press inside it selects its whole text, so typing replaces
+  // it. Focus given back after a dialog leaves the text as it was.
+  let pressedEdit = null;
+  let restoringFocus = false;
+  document.addEventListener("pointerdown", (event) => {
+    pressedEdit = event.target instanceof HTMLInputElement ? event.target : null;
+  }, true);
+  for (const edit of document.querySelectorAll(".edit, .result")) {
+    edit.addEventListener("focus", () => {
+      if (pressedEdit !== edit && !restoringFocus) edit.select();
+      pressedEdit = null;
+    });
+  }
+
+  function focusControl(control) {
+    control.focus();
+    control.select?.();
+  }
+
+  // --- Level controls ---------------------------------------------------------------------
+
+  function describeLevel(kind) {
+    const level = $(LEVELS[kind]);
+    const { now, min, max, text } = PelmoroCalc.describeLevel(kind, level.value);
+    level.setAttribute("aria-valuenow", now);
+    level.setAttribute("aria-valuemin", min);
+    level.setAttribute("aria-valuemax", max);
+    if (text === null) level.removeAttribute("aria-valuetext");
+    else level.setAttribute("aria-valuetext", text);
+  }
+
+  function showLevel(kind, text) {
+    const level = $(LEVELS[kind]);
+    if (level.value !== text) level.value = text;
+    describeLevel(kind);
+  }
+
+  function stepLevel(kind, delta) {
+    const level = $(LEVELS[kind]);
+    showLevel(kind, PelmoroCalc.stepLevel(kind, level.value, delta));
+    // As after taking the focus: typing replaces the stepped value.
+    if (document.activeElement === level) level.select();
+  }
+
+  function setLevel(kind, value) {
+    showLevel(kind, PelmoroCalc.setLevel(kind, value));
+  }
+
+  // Held arrow buttons repeat 400 ms after the press, then every 100 ms, while the pointer stays
+  // on the pressed arrow; releasing over it adds the last step.
+  const REPEAT_DELAY_MS = 400;
+  const REPEAT_INTERVAL_MS = 100;
+  let held = null; // { kind, arrow, delta, onArrow, timer }
+
+  function releaseArrow(step) {
+    if (!held) return;
+    const { kind, arrow, delta, onArrow, timer } = held;
+    clearTimeout(timer);
+    arrow.classList.remove("pressed");
+    held = null;
+    if (step && onArrow) stepLevel(kind, delta);
+  }
+
+  function repeatArrow() {
+    if (!held) return;
+    if (held.onArrow) stepLevel(held.kind, held.delta);
+    held.timer = setTimeout(repeatArrow, REPEAT_INTERVAL_MS);
+  }
+
+  function setUpLevel(kind) {
+    const level = $(LEVELS[kind]);
+    let typed = level.value;
+
+    level.addEventListener("beforeinput", (event) => {
+      if (TYPING.has(event.inputType) && event.data !== null && !isTypeable(event.data))
+        event.preventDefault();
+    });
+    level.addEventListener("input", (event) => {
+      // An input method's composed text cannot always be stopped before it lands.
+      if (TYPING.has(event.inputType) && event.data !== null && !isTypeable(event.data)) {
+        level.value = typed;
+        return;
+      }
+      typed = level.value;
+      describeLevel(kind);
+    });
+    level.addEventListener("keydown", (event) => {
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      if (event.key === "ArrowUp" || event.key === "ArrowDown") {
+        event.preventDefault();
+        stepLevel(kind, event.key === "ArrowUp" ? 1 : -1);
+        typed = level.value;
+      }
+    });
+    level.addEventListener("blur", () => {
+      // Focus that leaves for a dialog, or with the browser window, has not left the control.
+      if (openDialog() || document.activeElement === level) return;
+      showLevel(kind, PelmoroCalc.leaveLevel(kind, level.value));
+      typed = level.value;
+    });
+
+    for (const arrow of level.parentElement.querySelectorAll(".arrow")) {
+      arrow.addEventListener("pointerdown", (event) => {
+        if (event.button !== 0) return;
+        event.preventDefault();
+        // The press enters the control first, so a level control that had the focus is left.
+        if (document.activeElement !== level) focusControl(level);
+        releaseArrow(false);
+        arrow.setPointerCapture(event.pointerId);
+        arrow.classList.add("pressed");
+        held = {
+          kind, arrow, delta: Number(arrow.dataset.step), onArrow: true,
+          timer: setTimeout(repeatArrow, REPEAT_DELAY_MS),
+        };
+      });
+      arrow.addEventListener("pointermove", (event) => {
+        if (!held || held.arrow !== arrow) return;
+        const box = arrow.getBoundingClientRect();
+        held.onArrow = event.clientX >= box.left && event.clientX < box.right &&
+          event.clientY >= box.top && event.clientY < box.bottom;
+        arrow.classList.toggle("pressed", held.onArrow);
+      });
+      arrow.addEventListener("pointerup", () => {
+        if (held && held.arrow === arrow) releaseArrow(true);
+        typed = level.value;
+      });
+      arrow.addEventListener("pointercancel", () => releaseArrow(false));
+      arrow.addEventListener("contextmenu", (event) => event.preventDefault());
+    }
+  }
+
+  // --- Dialogs ------------------------------------------------------------------------------
+
+  let returnFocus = null;
+
+  function showDialog(dialog, focus) {
+    returnFocus = document.activeElement;
+    dialog.showModal();
+    focus.focus();
+  }
+
+  for (const dialog of [errorBox, aboutBox]) {
+    dialog.addEventListener("close", () => {
+      const target = returnFocus;
+      returnFocus = null;
+      if (!target || !target.isConnected) return;
+      restoringFocus = true;
+      target.focus({ preventScroll: true });
+      restoringFocus = false;
+    });
+  }
+
+  function showError(message) {
+    $("errorbox-message").textContent = message;
+    showDialog(errorBox, $("errorbox-ok"));
+  }
+  $("errorbox-ok").addEventListener("click", () => errorBox.close());
+
+  // About keeps the control that had its focus for the next showing.
+  let aboutFocus = $("OKBtn");
+  aboutBox.addEventListener("focusin", (event) => {
+    aboutFocus = event.target;
+  });
+  function About1Click() {
+    showDialog(aboutBox, aboutFocus);
+  }
+  $("OKBtn").addEventListener("click", () => aboutBox.close());
+  aboutBox.addEventListener("keydown", (event) => {
+    // The memo keeps Enter for itself; anywhere else Enter closes, as OK does.
+    if (event.key === "Enter" && event.target !== $("Memo1") && event.target !== $("OKBtn")) {
+      event.preventDefault();
+      aboutBox.close();
+    }
+  });
+
+  // --- Commands -----------------------------------------------------------------------------
+
+  function Calcola1Click() {
+    // Levels as they read now: a level control that still has the focus keeps its typed value.
+    const answer = PelmoroCalc.calculate(FIELDS.map((id) => $(id).value));
+    if (answer.error !== undefined) {
+      showError(answer.error);
+      return;
+    }
+    RESULTS.forEach((ids, kind) => ids.forEach((id, index) => {
+      const box = $(id);
+      box.value = answer.results[kind][index];
+      box.scrollLeft = 0;
+    }));
+    // Emptied first, so that the same sentences after a second calculation are spoken again.
+    announcement.textContent = "";
+    setTimeout(() => {
+      announcement.textContent = answer.announcements.join(". ") + ".";
+    }, 100);
+  }
+
+  function Button2Click() {
+    for (const id of ["mp", "kp", "dp"]) $(id).value = "";
+    LEVELS.forEach((id, kind) => setLevel(kind, 1));
+    for (const id of ["mr", "kr", "dr"]) $(id).value = "";
+    for (const ids of RESULTS) for (const id of ids) $(id).value = "";
+    $("maxt").value = "";
+    announcement.textContent = "";
+    focusControl($("mp"));
+  }
+
+  function clearButtonClick(button) {
+    const target = $(button.dataset.clears ?? button.dataset.resets);
+    if (button.dataset.clears) target.value = "";
+    else setLevel(LEVELS.indexOf(target.id), 1);
+    focusControl(target);
+  }
+
+  // Every push button takes the focus when pressed, before its command runs, so a level control
+  // that had it is left first (some browsers leave the focus where it was).
+  for (const button of document.querySelectorAll(".window button")) {
+    button.addEventListener("pointerdown", (event) => {
+      if (event.button === 0) button.focus();
+    });
+  }
+
+  function start() {
+    LEVELS.forEach((id, kind) => {
+      setUpLevel(kind);
+      describeLevel(kind);
+    });
+    $("XiButton1").addEventListener("click", Calcola1Click);
+    $("Button2").addEventListener("click", Button2Click);
+    $("About1").addEventListener("click", About1Click);
+    for (const button of document.querySelectorAll(".clear"))
+      button.addEventListener("click", () => clearButtonClick(button));
+
+    document.addEventListener("keydown", (event) => {
+      const plain = !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
+      if (openDialog()) {
+        // The page behind a dialog takes no command.
+        if (plain && (event.key === "Insert" || event.key === "F1")) event.preventDefault();
+        return;
+      }
+      if (plain && event.key === "Insert") {
+        event.preventDefault();
+        Calcola1Click();
+      } else if (plain && event.key === "F1") {
+        event.preventDefault();
+        About1Click();
+      } else if (event.key === "Enter" && !event.altKey &&
+                 event.target instanceof HTMLInputElement) {
+        event.preventDefault();
+        Calcola1Click();
+      }
+    });
+
+    if (!document.activeElement || document.activeElement === document.body) $("mp").focus();
+    document.documentElement.dataset.ready = "true";
+  }
+
+  PelmoroCalc.ready.then(start);
+
+  if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+})();

@@ -1,0 +1,110 @@
+// What the page's tests share: Debian's Chromium, the built site served or opened from disk, and
+// the page's controls found as a screen reader finds them, by role and accessible name.
+import { spawn } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+import { serve } from "../tools/serve.mjs";
+
+export const SITE = process.env.PELMORO_SITE ?? new URL("../../build/web/site", import.meta.url).pathname;
+export const CALC = process.env.PELMORO_CALC ??
+  new URL("../../build/web/cli/pelmoro-calc.js", import.meta.url).pathname;
+export const CHROMIUM = process.env.PELMORO_CHROMIUM ?? "/usr/bin/chromium";
+
+// Without the background-networking flags Chromium keeps calling hosts a closed network refuses.
+export const CHROMIUM_ARGS = [
+  "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  "--disable-dev-shm-usage",
+];
+
+export function launch() {
+  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+}
+
+// A browser with a fresh profile of its own (the service worker's tests need one that persists
+// between two pages of the same context).
+export async function launchPersistent(options = {}) {
+  const profile = await mkdtemp(join(tmpdir(), "pelmoro-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
+  });
+  return { context, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
+}
+
+export async function startServer() {
+  const server = await serve(SITE, 0);
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) };
+}
+
+export const fileUrl = () => pathToFileURL(join(SITE, "index.html")).href;
+
+// Opens the page and waits until the core is loaded and the form takes commands.
+export async function openPage(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+  page.problems = problems;
+  return page;
+}
+
+// The window's controls by role and accessible name.
+export const box = (page, name) => page.getByRole("textbox", { name, exact: true });
+export const level = (page, name) => page.getByRole("spinbutton", { name, exact: true });
+export const button = (page, name) => page.getByRole("button", { name, exact: true });
+
+export const INPUTS = {
+  metalStock: "Metallo posseduto", metalLevel: "Livello miniera di metallo",
+  metalRequirement: "Metallo richiesto", crystalStock: "Cristallo posseduto",
+  crystalLevel: "Livello miniera di cristallo", crystalRequirement: "Cristallo richiesto",
+  deuteriumStock: "Deuterio posseduto", deuteriumLevel: "Livello miniera di deuterio",
+  deuteriumRequirement: "Deuterio richiesto", temperature: "Temperatura massima (°C)",
+};
+// The ten inputs in pelmoro-calc's field order.
+export const FIELD_NAMES = [
+  INPUTS.metalStock, INPUTS.metalLevel, INPUTS.metalRequirement,
+  INPUTS.crystalStock, INPUTS.crystalLevel, INPUTS.crystalRequirement,
+  INPUTS.deuteriumStock, INPUTS.deuteriumLevel, INPUTS.deuteriumRequirement, INPUTS.temperature,
+];
+const RESOURCES = ["Metallo", "Cristallo", "Deuterio"];
+// The nine results in pelmoro-calc's answer order: days, hours, minutes per resource.
+export const RESULT_NAMES = RESOURCES.flatMap((r) => [`${r}: giorni`, `${r}: ore`, `${r}: minuti`]);
+
+export function control(page, name) {
+  return FIELD_NAMES.indexOf(name) % 3 === 1 ? level(page, name) : box(page, name);
+}
+
+// Fills the ten inputs from a pelmoro-calc line's fields (any text, as pasted).
+export async function fillFields(page, fields) {
+  await page.evaluate(({ names, values }) => {
+    const all = [...document.querySelectorAll("input")];
+    names.forEach((name, index) => {
+      all.find((input) => input.getAttribute("aria-label") === name).value = values[index];
+    });
+  }, { names: FIELD_NAMES, values: fields });
+}
+
+export async function results(page) {
+  return Promise.all(RESULT_NAMES.map((name) => box(page, name).inputValue()));
+}
+
+// pelmoro-calc's answers to the lines, each TAB-separated like its own output.
+export function calcAnswers(lines) {
+  return new Promise((done, fail) => {
+    const child = spawn(process.execPath, [CALC], { stdio: ["pipe", "pipe", "inherit"] });
+    let output = "";
+    child.stdout.setEncoding("utf-8");
+    child.stdout.on("data", (chunk) => { output += chunk; });
+    child.on("error", fail);
+    child.on("close", () => done(output.split("\n").slice(0, lines.length)));
+    child.stdin.end(lines.map((fields) => fields.join("\t") + "\n").join(""));
+  });
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Fills the page's templates from the windows' definitions and the program's identity.
+
+The accessible names, descriptions and texts of the page's controls are those of the window's
+controls of the same name, read from the .ui files, so the page and the window cannot drift
+apart. A template names them as {{main.mp.accessibleName}} or {{about.Label3.text}}; identity
+values as {{identity.version}}. A name that resolves to nothing stops the build.
+"""
+
+import argparse
+import base64
+import hashlib
+import html
+import json
+import pathlib
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+
+PLACEHOLDER = re.compile(r"\{\{\s*(\w+)\.([\w.]+?)\s*\}\}")
+
+
+def read_ui(path):
+    """Every widget, action and the top-level form of a .ui file: name -> {property: text}."""
+    tree = ElementTree.parse(path)
+    objects = {}
+    for element in tree.iter():
+        if element.tag not in ("widget", "action"):
+            continue
+        properties = {}
+        for prop in element.findall("property"):
+            string = prop.find("string")
+            if string is not None:
+                text = string.text or ""
+                # A menu's access key marker belongs to the menu bar, not to the text.
+                if element.tag == "action" or prop.get("name") == "title":
+                    text = re.sub(r"&(.)", r"\1", text)
+                properties[prop.get("name")] = text
+        objects[element.get("name")] = properties
+    return objects
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--main-window", required=True)
+    parser.add_argument("--about", required=True)
+    parser.add_argument("--pages", required=True, help="the folder of the templates")
+    parser.add_argument("--site", required=True, help="the folder to write")
+    parser.add_argument("--core", required=True, help="the module's glue; its .wasm lies beside it")
+    for name in ("version", "release-date", "title", "description", "web-address", "email"):
+        parser.add_argument("--" + name, required=True)
+    args = parser.parse_args()
+
+    main_window = read_ui(args.main_window)
+    about = read_ui(args.about)
+    # The version and the addresses go where the windows put them (the window's and About's
+    # "%1" is the version; in the memo, "%1" and "%2" are the game's site and the author's mail).
+    for objects in (main_window, about):
+        for name, properties in objects.items():
+            for key, value in properties.items():
+                if name == "Memo1":
+                    value = value.replace("%1", args.web_address).replace("%2", args.email)
+                else:
+                    value = value.replace("%1", args.version)
+                properties[key] = value
+    identity = {
+        "version": args.version,
+        "releaseDate": args.release_date,
+        "title": args.title,
+        "description": args.description,
+    }
+    sources = {"main": main_window, "about": about, "identity": identity}
+
+    def resolve(match):
+        source, path = match.group(1), match.group(2)
+        value = sources.get(source)
+        for part in path.split("."):
+            value = value.get(part) if isinstance(value, dict) else None
+        if not isinstance(value, str):
+            sys.exit(f"make_site.py: {match.group(0)} names nothing")
+        return html.escape(value, quote=True)
+
+    site = pathlib.Path(args.site)
+    pages = pathlib.Path(args.pages)
+
+    # The glue with the WebAssembly inlined as base64, for calc.js to hand over as bytes.
+    core = pathlib.Path(args.core)
+    wasm = base64.b64encode(core.with_suffix(".wasm").read_bytes()).decode("ascii")
+    (site / "core.js").write_text(
+        core.read_text(encoding="utf-8") + f'\nvar PelmoroCoreWasm = "{wasm}";\n', encoding="utf-8")
+    for template, output in (("index.html.in", "index.html"),
+                             ("manifest.webmanifest.in", "manifest.webmanifest")):
+        text = (pages / template).read_text(encoding="utf-8")
+        (site / output).write_text(PLACEHOLDER.sub(resolve, text), encoding="utf-8")
+
+    # The service worker keeps every file of the site under one cache per release; the digest of
+    # the files makes a rebuilt site of the same release replace what an earlier build cached.
+    files = sorted(p.name for p in site.iterdir() if p.is_file())
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(name.encode() + b"\0" + (site / name).read_bytes())
+    files = ["./"] + files
+    worker = (pages / "sw.js.in").read_text(encoding="utf-8")
+    worker = worker.replace("@CACHE@", json.dumps(
+        f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}"))
+    worker = worker.replace("@FILES@", json.dumps(files))
+    (site / "sw.js").write_text(worker, encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()
