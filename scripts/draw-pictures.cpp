@@ -24,14 +24,18 @@ namespace {
 
 constexpr int Oversampling = 4;
 
-QImage render(int width, int height, const std::function<void(QPainter &)> &draw)
+// Draws a picture laid out for width x height pixels, scale times as many in each direction (the
+// page's pictures for high-density screens are the same drawings at scale 2).
+QImage render(int width, int height, const std::function<void(QPainter &)> &draw, int scale = 1)
 {
+    width *= scale;
+    height *= scale;
     QImage big(width * Oversampling, height * Oversampling, QImage::Format_ARGB32_Premultiplied);
     big.fill(Qt::transparent);
     {
         QPainter p(&big);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(Oversampling, Oversampling);
+        p.scale(Oversampling * scale, Oversampling * scale);
         draw(p);
     }
     // Box filter on premultiplied values, so transparent edges stay clean.
@@ -296,28 +300,37 @@ void drawSwirl(QPainter &p, QPointF centre, qreal radius, bool glowing = true)
     p.restore();
 }
 
-QImage metal()
+QImage metal(int scale = 1)
 {
-    return render(42, 22, [](QPainter &p) {
-        drawPanel(p, QRectF(0, 0, 42, 22), QColor(0xb0, 0xb8, 0xc4));
-        drawOre(p, QRectF(9, 3.5, 24, 15));
-    });
+    return render(
+        42, 22,
+        [](QPainter &p) {
+            drawPanel(p, QRectF(0, 0, 42, 22), QColor(0xb0, 0xb8, 0xc4));
+            drawOre(p, QRectF(9, 3.5, 24, 15));
+        },
+        scale);
 }
 
-QImage crystal()
+QImage crystal(int scale = 1)
 {
-    return render(42, 22, [](QPainter &p) {
-        drawPanel(p, QRectF(0, 0, 42, 22), QColor(0xa0, 0x50, 0xff));
-        drawCrystalCluster(p, QPointF(21, 19.2), 17);
-    });
+    return render(
+        42, 22,
+        [](QPainter &p) {
+            drawPanel(p, QRectF(0, 0, 42, 22), QColor(0xa0, 0x50, 0xff));
+            drawCrystalCluster(p, QPointF(21, 19.2), 17);
+        },
+        scale);
 }
 
-QImage deuterium()
+QImage deuterium(int scale = 1)
 {
-    return render(42, 22, [](QPainter &p) {
-        drawPanel(p, QRectF(0, 0, 42, 22), QColor(0x40, 0xe0, 0x50));
-        drawSwirl(p, QPointF(21, 11), 8.8);
-    });
+    return render(
+        42, 22,
+        [](QPainter &p) {
+            drawPanel(p, QRectF(0, 0, 42, 22), QColor(0x40, 0xe0, 0x50));
+            drawSwirl(p, QPointF(21, 11), 8.8);
+        },
+        scale);
 }
 
 // A small planet in space with the three resources on a rocky ledge in front of it.
@@ -590,10 +603,12 @@ int main(int argc, char **argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const QImage smallIcon = sixteenColours(icon(32));
-    const bool ok = save(metal(), dir, "metal.png") && save(crystal(), dir, "crystal.png") &&
-                    save(deuterium(), dir, "deuterium.png") && save(about(), dir, "about.png") &&
-                    save(smallIcon, dir, "icon-32.png") &&
-                    saveIcon(smallIcon, dir, "icon-32.ico") && save(icon(48), dir, "icon-48.png") &&
-                    save(icon(192), dir, "icon-192.png") && save(icon(512), dir, "icon-512.png");
+    const bool ok =
+        save(metal(), dir, "metal.png") && save(crystal(), dir, "crystal.png") &&
+        save(deuterium(), dir, "deuterium.png") && save(metal(2), dir, "metal-2x.png") &&
+        save(crystal(2), dir, "crystal-2x.png") && save(deuterium(2), dir, "deuterium-2x.png") &&
+        save(about(), dir, "about.png") && save(smallIcon, dir, "icon-32.png") &&
+        saveIcon(smallIcon, dir, "icon-32.ico") && save(icon(48), dir, "icon-48.png") &&
+        save(icon(192), dir, "icon-192.png") && save(icon(512), dir, "icon-512.png");
     return ok ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,68 @@ bool isResourceKind(int kind)
     return kind >= pelmoro::rkMetal && kind <= pelmoro::rkDeuterium;
 }
 
+// A message longer than this many UTF-16 units is shown shortened in the middle, as the window's
+// error box shows it: its first and last characters with an ellipsis between, so the box stays
+// quick to lay out and the end, which says what went wrong, stays in sight. A cut never splits a
+// character, nor a combining mark from the character it belongs to.
+constexpr std::size_t kLongMessage = 300;
+constexpr std::size_t kShownHead = 200;
+constexpr std::size_t kShownTail = 60;
+
+struct CodePoint
+{
+    std::size_t offset; // in the UTF-8 text
+    char32_t value;
+};
+
+std::vector<CodePoint> codePoints(std::string_view utf8)
+{
+    std::vector<CodePoint> points;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            value = (value << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        points.push_back({i, value});
+        i += length;
+    }
+    return points;
+}
+
+bool isCombining(char32_t c)
+{
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D ||
+           (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+std::string shortenedInTheMiddle(const std::string &message)
+{
+    const std::vector<CodePoint> points = codePoints(message);
+    std::vector<std::size_t> units(points.size() + 1, 0); // UTF-16 units before each point
+    for (std::size_t i = 0; i < points.size(); ++i)
+        units[i + 1] = units[i] + (points[i].value > 0xFFFF ? 2 : 1);
+    const std::size_t total = units.back();
+    if (total <= kLongMessage)
+        return message;
+    std::size_t head = 0; // points in the head
+    while (head < points.size() && units[head + 1] <= kShownHead)
+        ++head;
+    while (head > 0 && head < points.size() && isCombining(points[head].value))
+        --head;
+    std::size_t tail = head; // the first point of the tail
+    while (tail < points.size() && units[tail] < total - kShownTail)
+        ++tail;
+    while (tail < points.size() && isCombining(points[tail].value))
+        ++tail;
+    const auto offset = [&](std::size_t point) {
+        return point < points.size() ? points[point].offset : message.size();
+    };
+    return message.substr(0, offset(head)) + "\u2026" + message.substr(offset(tail));
+}
+
 // "ok", then per resource days, hours, minutes, then per resource the sentence a screen reader
 // speaks; or "error" and the message as the error box shows it.
 void calculate()
@@ -51,7 +114,7 @@ void calculate()
         for (pelmoro::TResourceKind kind : pelmoro::kResourceKinds)
             answer += '\t' + pelmoro::resultAnnouncement(kind, output.resource[kind]);
     } catch (const pelmoro::Exception &error) {
-        answer = "error\t" + pelmoro::withFullStop(error.message());
+        answer = "error\t" + shortenedInTheMiddle(pelmoro::withFullStop(error.message()));
     }
 }
 

@@ -157,14 +157,25 @@
   // --- Dialogs ------------------------------------------------------------------------------
 
   let returnFocus = null;
+  let returnSelection = null;
 
   function showDialog(dialog, focus) {
     returnFocus = document.activeElement;
+    returnSelection = returnFocus instanceof HTMLInputElement
+      ? [returnFocus.selectionStart, returnFocus.selectionEnd, returnFocus.selectionDirection]
+      : null;
     dialog.showModal();
     focus.focus();
   }
 
   for (const dialog of [errorBox, aboutBox]) {
+    // The browser gives the focus back as the dialog closes; that is no new entry.
+    dialog.addEventListener("focusout", () => {
+      restoringFocus = true;
+      setTimeout(() => {
+        restoringFocus = false;
+      });
+    });
     dialog.addEventListener("close", () => {
       const target = returnFocus;
       returnFocus = null;
@@ -172,6 +183,9 @@
       restoringFocus = true;
       target.focus({ preventScroll: true });
       restoringFocus = false;
+      // The text's selection as it was, also after a mouse click closed the dialog, which
+      // otherwise leaves the box focused but with no caret to type at.
+      if (returnSelection) target.setSelectionRange(...returnSelection);
     });
   }
 

@@ -1,0 +1,101 @@
+// The page's figures, printed: the weight of the site, the time from a press of Ins to the
+// painted results for the benchmark's worst input, and the four Lighthouse scores of the served
+// page. Only the weight and the scores that do not hang on timing are held to their goals.
+import assert from "node:assert/strict";
+import { readdir, stat } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import * as chromeLauncher from "chrome-launcher";
+import lighthouse from "lighthouse";
+import { CHROMIUM, CHROMIUM_ARGS, SITE, fillFields, launch, openPage, results, startServer } from "./support.mjs";
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(async () => {
+  await server?.close();
+});
+
+test("the site weighs at most 150 KB uncompressed", async () => {
+  const names = await readdir(SITE);
+  let total = 0;
+  for (const name of names) {
+    const { size } = await stat(join(SITE, name));
+    console.log(`  ${name.padEnd(22)} ${String(size).padStart(7)} bytes`);
+    total += size;
+  }
+  console.log(`the site: ${names.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+  assert.ok(total <= 150 * 1000, `${total} bytes`);
+});
+
+test("from a press of Ins to the painted results, for the benchmark's worst input", async () => {
+  const browser = await launch();
+  const page = await openPage(await browser.newContext(), server.url);
+  // The widest deficit at the slowest mines: the most passes a calculation can take.
+  await fillFields(page, ["-2147483648", "1", "2147483647", "-2147483648", "0", "2147483647",
+                          "-2147483648", "1", "2147483647", "639"]);
+  await page.evaluate(() => {
+    globalThis.paintTimes = [];
+    window.addEventListener("keydown", (event) => {
+      if (event.key !== "Insert") return;
+      const pressed = performance.now();
+      // The frame's callbacks run before it is painted; a task queued from them runs after.
+      requestAnimationFrame(() => setTimeout(() => {
+        globalThis.paintTimes.push(performance.now() - pressed);
+      }));
+    }, true);
+  });
+  const rounds = 30;
+  for (let round = 0; round < rounds; round += 1) {
+    await page.keyboard.press("Insert");
+    await page.waitForFunction((count) => globalThis.paintTimes.length === count, round + 1);
+  }
+  const shown = (await results(page)).join(" ");
+  const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
+  const calculation = await page.evaluate(() => {
+    const texts = ["-2147483648", "1", "2147483647", "-2147483648", "0", "2147483647",
+                   "-2147483648", "1", "2147483647", "639"];
+    const started = performance.now();
+    for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(texts);
+    return (performance.now() - started) / 100;
+  });
+  console.log(`worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
+              `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +
+              `slowest ${times[rounds - 1].toFixed(1)} ms (one frame is 16.7 ms)`);
+  assert.deepEqual(page.problems, []);
+  await browser.close();
+});
+
+test("Lighthouse: performance, accessibility, best practices and SEO of the served page", async () => {
+  const chrome = await chromeLauncher.launch({
+    chromePath: CHROMIUM,
+    chromeFlags: ["--headless=new", ...CHROMIUM_ARGS],
+  });
+  try {
+    const { lhr } = await lighthouse(server.url, {
+      port: chrome.port,
+      output: "json",
+      logLevel: "error",
+      onlyCategories: ["performance", "accessibility", "best-practices", "seo"],
+    });
+    const scores = Object.fromEntries(Object.entries(lhr.categories)
+      .map(([id, category]) => [id, Math.round(category.score * 100)]));
+    console.log(`Lighthouse ${lhr.lighthouseVersion}: ` +
+                Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(", "));
+    for (const [id, category] of Object.entries(lhr.categories)) {
+      for (const ref of category.auditRefs) {
+        const audit = lhr.audits[ref.id];
+        if (ref.weight > 0 && audit.score !== null && audit.score < 1)
+          console.log(`  ${id}: ${audit.id} ${audit.score} ${audit.displayValue ?? ""} ` +
+                      JSON.stringify(audit.details?.items ?? []));
+      }
+    }
+    const work = lhr.audits["mainthread-work-breakdown"];
+    console.log(`  main-thread work ${work.displayValue}: ` + (work.details?.items ?? [])
+      .map((item) => `${item.groupLabel} ${Math.round(item.duration)} ms`).join(", "));
+    for (const id of ["accessibility", "best-practices", "seo"]) assert.equal(scores[id], 100, id);
+  } finally {
+    await chrome.kill();
+  }
+});
