@@ -2,6 +2,7 @@
 // painted results for the benchmark's worst input, and the four Lighthouse scores of the served
 // page. Only the weight and the scores that do not hang on timing are held to their goals.
 import assert from "node:assert/strict";
+import { appendFileSync, writeFileSync } from "node:fs";
 import { readdir, stat } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -9,8 +10,15 @@ import * as chromeLauncher from "chrome-launcher";
 import lighthouse from "lighthouse";
 import { CHROMIUM, CHROMIUM_ARGS, SITE, fillFields, launch, openPage, results, startServer } from "./support.mjs";
 
+// Each figure goes to the test's output and, for scripts/test to show, to PELMORO_FIGURES_FILE.
+function report(line) {
+  console.log(line);
+  if (process.env.PELMORO_FIGURES_FILE) appendFileSync(process.env.PELMORO_FIGURES_FILE, `${line}\n`);
+}
+
 let server;
 before(async () => {
+  if (process.env.PELMORO_FIGURES_FILE) writeFileSync(process.env.PELMORO_FIGURES_FILE, "");
   server = await startServer();
 });
 after(async () => {
@@ -25,7 +33,7 @@ test("the site weighs at most 150 KB uncompressed", async () => {
     console.log(`  ${name.padEnd(22)} ${String(size).padStart(7)} bytes`);
     total += size;
   }
-  console.log(`the site: ${names.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+  report(`the site: ${names.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
   assert.ok(total <= 150 * 1000, `${total} bytes`);
 });
 
@@ -60,7 +68,7 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
     for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(texts);
     return (performance.now() - started) / 100;
   });
-  console.log(`worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
+  report(`worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
               `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +
               `slowest ${times[rounds - 1].toFixed(1)} ms (one frame is 16.7 ms)`);
   assert.deepEqual(page.problems, []);
@@ -81,7 +89,7 @@ test("Lighthouse: performance, accessibility, best practices and SEO of the serv
     });
     const scores = Object.fromEntries(Object.entries(lhr.categories)
       .map(([id, category]) => [id, Math.round(category.score * 100)]));
-    console.log(`Lighthouse ${lhr.lighthouseVersion}: ` +
+    report(`Lighthouse ${lhr.lighthouseVersion}: ` +
                 Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(", "));
     for (const [id, category] of Object.entries(lhr.categories)) {
       for (const ref of category.auditRefs) {

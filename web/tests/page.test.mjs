@@ -502,6 +502,20 @@ describe("where it runs", () => {
     await context.close();
   });
 
+  test("served, it installs as an app: manifest, icons and service worker", async () => {
+    // A browser profile of its own: nothing installs from an incognito one.
+    const { context, close } = await launchPersistent();
+    const page = await openPage(context, server.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const session = await page.context().newCDPSession(page);
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await (await page.request.get(new URL("manifest.webmanifest", server.url).href)).json();
+    assert.equal(manifest.lang, "it");
+    assert.ok(manifest.icons.some((icon) => icon.sizes === "512x512"));
+    await close();
+  });
+
   test("after the first visit, it reloads and calculates offline", async () => {
     const own = await startServer();
     const { context, close } = await launchPersistent();
