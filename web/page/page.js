@@ -54,9 +54,14 @@
     else level.setAttribute("aria-valuetext", text);
   }
 
+  // The last text each level control showed that its rules let in, for an input method's refused
+  // text to be taken back to.
+  const shownLevels = LEVELS.map((id) => $(id).value);
+
   function showLevel(kind, text) {
     const level = $(LEVELS[kind]);
     if (level.value !== text) level.value = text;
+    shownLevels[kind] = text;
     describeLevel(kind);
   }
 
@@ -94,7 +99,6 @@
 
   function setUpLevel(kind) {
     const level = $(LEVELS[kind]);
-    let typed = level.value;
 
     level.addEventListener("beforeinput", (event) => {
       if (TYPING.has(event.inputType) && event.data !== null && !isTypeable(event.data))
@@ -103,25 +107,22 @@
     level.addEventListener("input", (event) => {
       // An input method's composed text cannot always be stopped before it lands.
       if (TYPING.has(event.inputType) && event.data !== null && !isTypeable(event.data)) {
-        level.value = typed;
+        level.value = shownLevels[kind];
         return;
       }
-      typed = level.value;
-      describeLevel(kind);
+      showLevel(kind, level.value);
     });
     level.addEventListener("keydown", (event) => {
       if (event.altKey || event.ctrlKey || event.metaKey) return;
       if (event.key === "ArrowUp" || event.key === "ArrowDown") {
         event.preventDefault();
         stepLevel(kind, event.key === "ArrowUp" ? 1 : -1);
-        typed = level.value;
       }
     });
     level.addEventListener("blur", () => {
       // Focus that leaves for a dialog, or with the browser window, has not left the control.
       if (openDialog() || document.activeElement === level) return;
       showLevel(kind, PelmoroCalc.leaveLevel(kind, level.value));
-      typed = level.value;
     });
 
     for (const arrow of level.parentElement.querySelectorAll(".arrow")) {
@@ -147,7 +148,6 @@
       });
       arrow.addEventListener("pointerup", () => {
         if (held && held.arrow === arrow) releaseArrow(true);
-        typed = level.value;
       });
       arrow.addEventListener("pointercancel", () => releaseArrow(false));
       arrow.addEventListener("contextmenu", (event) => event.preventDefault());
