@@ -98,6 +98,9 @@ TAboutdialog::TAboutdialog(QWidget *parent)
     // Each label hugs its text at its designed top-left corner.
     for (QLabel *label : {Label1, Label2, Label3})
         label->adjustSize();
+    // A screen reader announces the box with its description: who and what it is about.
+    setAccessibleDescription(
+        QStringList{Label1->text(), Label2->text(), Label3->text()}.join(QStringLiteral(", ")));
 
     Image1->setPicture(loadPicture(QStringLiteral(":/pictures/about.jpg")));
     Memo1->setPlainText(memoText());
