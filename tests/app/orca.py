@@ -193,6 +193,16 @@ def run_checks(listener):
     listener.settle()
 
 
+def run_and_close(program, listener):
+    run_checks(listener)
+    keys("F4")
+    try:
+        status = program.wait(10)
+        check(status == 0, "the program ended with exit code %d" % status)
+    except subprocess.TimeoutExpired:
+        check(False, "F4 ended the program")
+
+
 def main():
     home = os.environ["HOME"]
     orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, LOG, os.path.join(home, "orca")],
@@ -204,7 +214,7 @@ def main():
         if check(listener.wait(r"^Screen reader on", 20), "Orca started: %s" % utterances()):
             log = open(os.path.join(WORK, "pelmoro.log"), "w")
             program = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
-            run_checks(listener)
+            run_and_close(program, listener)
     finally:
         if program and program.poll() is None:
             program.kill()
