@@ -175,11 +175,10 @@ protected:
         const bool claiming = event->type() == QEvent::ShortcutOverride;
         if ((!claiming && event->type() != QEvent::KeyPress) || !isPlainInsert(event))
             return false;
-        // The press goes through the window on its way to the focused control: only the control's
-        // turn counts, once.
-        QWidget *window = claiming                  ? QApplication::activeWindow()
-                          : watched->isWidgetType() ? static_cast<QWidget *>(watched)->window()
-                                                    : nullptr;
+        // Both go through the window on their way to the focused control: only the control's
+        // turn counts, once. A popup menu is a window of its own and runs nothing.
+        QWidget *window =
+            watched->isWidgetType() ? static_cast<QWidget *>(watched)->window() : nullptr;
         QAction *command = insertCommand(window);
         if (!command)
             return false;

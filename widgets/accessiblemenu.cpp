@@ -50,16 +50,16 @@ public:
         return QAccessible::queryAccessibleInterface(m_owner);
     }
     // An item with a submenu has that menu as its one child.
-    int childCount() const override { return m_action->menu() ? 1 : 0; }
+    int childCount() const override { return m_action && m_action->menu() ? 1 : 0; }
     QAccessibleInterface *child(int index) const override
     {
-        if (index == 0 && m_action->menu())
+        if (index == 0 && childCount() == 1)
             return QAccessible::queryAccessibleInterface(m_action->menu());
         return nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
+        return child && childCount() == 1 && child->object() == m_action->menu() ? 0 : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
@@ -69,6 +69,8 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
+        if (!m_action)
+            return {};
         switch (kind) {
         case QAccessible::Name: {
             QString name = m_action->text();
@@ -85,6 +87,8 @@ public:
 
     QRect rect() const override
     {
+        if (!isValid())
+            return {};
         QRect area;
         if (auto *bar = qobject_cast<QMenuBar *>(m_owner))
             area = bar->actionGeometry(m_action);
@@ -95,12 +99,16 @@ public:
 
     QAccessible::Role role() const override
     {
-        return m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+        return m_action && m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
         state.invisible = !m_owner->isVisible() || !m_action->isVisible();
         state.disabled = m_action->isSeparator() || !m_action->isEnabled();
         state.checkable = m_action->isCheckable();
@@ -129,13 +137,13 @@ public:
 
     QStringList actionNames() const override
     {
-        if (m_action->isSeparator())
+        if (!m_action || m_action->isSeparator())
             return {};
         return {m_action->menu() ? showMenuAction() : pressAction()};
     }
     void doAction(const QString &name) override
     {
-        if (!m_action->isEnabled())
+        if (!isValid() || !m_action->isEnabled())
             return;
         if (name == pressAction()) {
             m_action->trigger();
