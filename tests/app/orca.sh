@@ -49,10 +49,13 @@ status=0
 dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
     launcher=$!
-    speech-dispatcher --spawn --communication-method unix_socket -t 0 -C "$HOME/speechd" \
-        >"$XVFB_WORK/speechd.out" 2>&1
+    # It runs on as a daemon: stopped by its pid file at the end, and at the latest a minute
+    # after its last client has gone should this script itself be stopped.
+    speech-dispatcher --spawn --communication-method unix_socket -t 60 -C "$HOME/speechd" \
+        -P "$XVFB_WORK/speechd.pid" >"$XVFB_WORK/speechd.out" 2>&1
     /usr/bin/python3 "$0" "$1" "$2"
     status=$?
+    [ -s "$XVFB_WORK/speechd.pid" ] && kill "$(cat "$XVFB_WORK/speechd.pid")" 2>/dev/null
     kill $launcher 2>/dev/null
     exit $status' "$here/orca.py" "$1" "$2" || status=$?
 if [ "$status" -ne 0 ]; then
