@@ -4,11 +4,14 @@
 #include "widgets/windowsystem.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmapCache>
@@ -120,8 +123,10 @@ int captionWidth(const QString &caption)
     return QFontMetrics(font).horizontalAdvance(caption) * 5 / 4 + kTitleBarFurniture;
 }
 
-// The error box as an alert whose message a screen reader can read out, without the invisible
-// break opportunities that only serve the wrapping.
+// The error box is an alert named by its caption. A screen reader reads the alert's message from
+// the label that shows it, so the alert carries no description of its own (it would be read a
+// second time), and the label reads without the invisible break opportunities that only serve the
+// wrapping.
 class AccessibleErrorBox : public QAccessibleWidget
 {
 public:
@@ -129,18 +134,9 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        const auto *box = static_cast<const QMessageBox *>(widget());
-        switch (kind) {
-        case QAccessible::Name:
-            return box->windowTitle();
-        case QAccessible::Description: {
-            QString message = box->text();
-            message.remove(kZeroWidthSpace);
-            return message;
-        }
-        default:
-            return QAccessibleWidget::text(kind);
-        }
+        if (kind == QAccessible::Name)
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(kind);
     }
 };
 
@@ -150,6 +146,73 @@ QAccessibleInterface *accessibleErrorBox(const QString &className, QObject *obje
         return new AccessibleErrorBox(static_cast<QWidget *>(object));
     return nullptr;
 }
+
+void makeMessageReadable(QMessageBox &box)
+{
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        QString message = box.text();
+        message.remove(kZeroWidthSpace);
+        label->setAccessibleName(message);
+    }
+}
+
+// Insert is a screen reader's own modifier key (Orca's, NVDA's and JAWS's): Insert+T tells the
+// time, Insert+H opens Orca's help. A shortcut takes its key before any application event filter
+// sees the press, so as a menu shortcut Ins would take every such command from the screen reader.
+// This filter keeps the shortcut from firing and runs the active window's Ins command when the
+// press itself arrives. Qt's accessibility bridge filters the presses too: it holds each
+// spontaneous one until the screen reader has answered and delivers again only those the screen
+// reader did not keep. The bridge installs its filter when a screen reader starts listening, after
+// this one, so it sees each press first; without a screen reader, Ins works as a shortcut would.
+class InsertAfterScreenReader : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool claiming = event->type() == QEvent::ShortcutOverride;
+        if ((!claiming && event->type() != QEvent::KeyPress) || !isPlainInsert(event))
+            return false;
+        // Both go through the window on their way to the focused control: only the control's
+        // turn counts, once. A popup menu is a window of its own and runs nothing.
+        QWidget *window =
+            watched->isWidgetType() ? static_cast<QWidget *>(watched)->window() : nullptr;
+        QAction *command = insertCommand(window);
+        if (!command)
+            return false;
+        if (claiming) {
+            // The key is the control's for now: it arrives as a press, below.
+            event->accept();
+            return true;
+        }
+        command->trigger();
+        return true;
+    }
+
+private:
+    static bool isPlainInsert(QEvent *event)
+    {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return key->key() == Qt::Key_Insert &&
+               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+
+    // The enabled command of window whose shortcut is Ins; a modal box in front has none, so
+    // there Ins does nothing, as a window shortcut would.
+    static QAction *insertCommand(QWidget *window)
+    {
+        if (!window || !window->isEnabled())
+            return nullptr;
+        const QKeySequence insert(Qt::Key_Insert);
+        for (QAction *action : window->findChildren<QAction *>())
+            if (action->isEnabled() && action->shortcut() == insert &&
+                action->shortcutContext() == Qt::WindowShortcut)
+                return action;
+        return nullptr;
+    }
+};
 
 } // namespace
 
@@ -194,6 +257,8 @@ void TApplication::Initialize()
     // menu, the message box's button) are too. Without the translation Qt's English stays.
     InstallQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     QAccessible::installFactory(accessibleErrorBox);
+    // Before anything can start the accessibility bridge, so that the bridge's filter runs first.
+    m_application->installEventFilter(new InsertAfterScreenReader(m_application.get()));
     useDetectableAutoRepeat();
 }
 
@@ -255,6 +320,7 @@ void TApplication::ShowException(const std::exception &error)
     QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok, owner);
     // The message quotes what the user typed: never read it as markup.
     box.setTextFormat(Qt::PlainText);
+    makeMessageReadable(box);
     // A close box may stay (closing acts as OK, the only button); no minimise or maximise, and
     // where a window manager offers a minimise anyway the box comes straight back.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -34,7 +34,8 @@ public:
     TApplication &operator=(const TApplication &) = delete;
 
     // Creates the Qt application with the program's icon, Qt's Italian texts, the error box's
-    // accessibility and the keyboard settings the buttons rely on.
+    // accessibility, the keyboard settings the buttons rely on, and Ins, which runs the active
+    // window's Ins command only after a screen reader has let the key go.
     void Initialize();
 
     // Loads Qt's own Italian texts (qtbase_it) from directory in place of any loaded before;

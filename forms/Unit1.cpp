@@ -2,9 +2,12 @@
 
 #include "app/application.h"
 #include "app/version.h"
+#include "core/announcement.h"
 #include "core/calc.h"
 #include "core/levels.h"
 #include "forms/about.h"
+#include "widgets/accessiblemenu.h"
+#include "widgets/announce.h"
 #include "widgets/image.h"
 #include "widgets/windowsystem.h"
 
@@ -78,6 +81,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // The window's font before its controls, so that every one is born with it: set afterwards,
     // each edit box would lay its text out a second time, in the new face.
     setFont(windowFont());
+    installAccessibleMenus();
     setupUi(this);
     setLevelLimits({mpo, kpo, dpo});
     setupFonts();
@@ -272,6 +276,10 @@ void TForm1::Calcola1Click()
     showResult(dmm, deuterium.minutes);
     showResult(dhh, deuterium.hours);
     showResult(dgg, deuterium.days);
+
+    // The result boxes are no tab stops, and a screen reader does not read a box that changes
+    // away from the focus: the results are spoken where the user is.
+    announceToScreenReader(this, QString::fromStdString(pelmoro::resultsAnnouncement(output)));
 }
 
 void TForm1::Button2Click()

@@ -75,6 +75,9 @@ TAboutdialog::TAboutdialog(QWidget *parent)
     // Each label hugs its text at its designed top-left corner.
     for (QLabel *label : {Label1, Label2, Label3})
         label->adjustSize();
+    // A screen reader announces the box with its description: who and what it is about.
+    setAccessibleDescription(
+        QStringList{Label1->text(), Label2->text(), Label3->text()}.join(QStringLiteral(", ")));
 
     Image1->setPicture(loadPicture(QStringLiteral(":/pictures/about.jpg")));
     // The memo's lines are the dialog definition's, trailing spaces included; the two addresses

@@ -1,11 +1,31 @@
 #include "widgets/edit.h"
 
+#include "widgets/accessibleedit.h"
+
 #include <QFocusEvent>
 #include <QMouseEvent>
 
 #include <utility>
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {}
+namespace {
+
+// Only for the plain edit box: a subclass such as the level control brings its own.
+QAccessibleInterface *accessibleEdit(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TEdit"))
+        if (auto *edit = qobject_cast<TEdit *>(object))
+            return new AccessibleEdit(edit);
+    return nullptr;
+}
+
+} // namespace
+
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+{
+    // Before the first name or text is set: the accessibility layer keeps its first answer.
+    static const bool installed = (QAccessible::installFactory(accessibleEdit), true);
+    Q_UNUSED(installed);
+}
 
 void TEdit::focusInEvent(QFocusEvent *event)
 {

@@ -21,5 +21,7 @@ protected:
     bool takeMousePressFocus();
 
 private:
+    friend class AccessibleEdit; // measures the text from where the cursor is drawn
+
     bool m_focusByMousePress = false;
 };

@@ -1,6 +1,7 @@
 #include "widgets/spinedit.h"
 
 #include "core/levels.h"
+#include "widgets/accessibleedit.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -103,14 +104,14 @@ namespace {
 constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
 
-// A level control reaches screen readers as a spin button with a value: the value read, the
-// limits (the whole 32-bit range for a control without limits), and setting by the setting
-// rule.
-class AccessibleSpinEdit : public QAccessibleWidget, public QAccessibleValueInterface
+// A level control reaches screen readers as a spin button with a value and a text: the value
+// read, the limits (the whole 32-bit range for a control without limits), setting by the setting
+// rule, and the text as typed, which may read as something else (an "abc" reads as the minimum).
+class AccessibleSpinEdit : public AccessibleEdit, public QAccessibleValueInterface
 {
 public:
     explicit AccessibleSpinEdit(TSpinEdit *spinEdit)
-        : QAccessibleWidget(spinEdit, QAccessible::SpinBox)
+        : AccessibleEdit(spinEdit, QAccessible::SpinBox)
     {
     }
 
@@ -118,21 +119,7 @@ public:
     {
         if (type == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return spinEdit()->text();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = !spinEdit()->isReadOnly();
-        return state;
+        return AccessibleEdit::interface_cast(type);
     }
 
     QVariant currentValue() const override { return spinEdit()->value(); }

@@ -222,8 +222,10 @@ def run_checks(program, busy):
     if check(box, "the overflow box appeared"):
         alert = wait_for(lambda: find(pyatspi.Registry.getDesktop(0), ERROR_TITLE,
                                       pyatspi.ROLE_ALERT), 5)
-        check(alert is not None and alert.description == "Floating point overflow.",
-              "the box is an alert reading 'Floating point overflow.'")
+        # The message is read once, from its label: the alert has no description repeating it.
+        message = alert and find(alert, "Floating point overflow.", pyatspi.ROLE_LABEL)
+        check(message is not None and alert.description == "",
+              "the box is an alert reading 'Floating point overflow.' once")
         frame, client = frame_and_client(box)
         check(client[2] >= 300, "the overflow box is %d px wide, too narrow for its caption" % client[2])
         hints = subprocess.run(["xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"],

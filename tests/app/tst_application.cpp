@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -45,7 +47,16 @@ struct BoxSeen
     Qt::WindowFlags flags;
     int accessibleRole = -1;
     QString accessibleDescription;
+    QString spokenMessage; // the accessible name of the label that shows the message
 };
+
+// What a screen reader reads as the box's message: the name of the label that shows it.
+QString spokenMessage(QMessageBox *box)
+{
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QAccessibleInterface *node = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+    return node ? node->text(QAccessible::Name) : QStringLiteral("no label");
+}
 
 // Looks at the box, then closes it with Enter as a user would.
 void takeAndClose(QWidget *modal, BoxSeen &seen)
@@ -68,6 +79,7 @@ void takeAndClose(QWidget *modal, BoxSeen &seen)
             seen.accessibleRole = int(node->role());
             seen.accessibleDescription = node->text(QAccessible::Description);
         }
+        seen.spokenMessage = spokenMessage(box);
     }
     QVERIFY(QTest::qWaitForWindowExposed(modal));
     QTest::keyClick(modal, Qt::Key_Return);
@@ -148,6 +160,8 @@ private slots:
     void floatingPointState_data();
     void floatingPointState();
     void guardedConnection();
+    void insertGoesPastTheScreenReader_data();
+    void insertGoesPastTheScreenReader();
 
     void runEndsWhenTheMainFormCloses_data();
     void runEndsWhenTheMainFormCloses();
@@ -276,7 +290,9 @@ void TestApplication::errorKinds()
     QCOMPARE(seen.title, QStringLiteral("Pelmoro by Tomvar"));
     // Screen readers get it as an alert and can read the message.
     QCOMPARE(seen.accessibleRole, int(QAccessible::AlertMessage));
-    QCOMPARE(seen.accessibleDescription, shown);
+    // Read once, from its label: a description repeating it would be read a second time.
+    QCOMPARE(seen.accessibleDescription, QString());
+    QCOMPARE(seen.spokenMessage, shown);
     // A close box at most: closing acts as OK.
     QVERIFY(!(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     // Wide enough for its caption in a bold title font with the title bar's buttons beside it,
@@ -376,11 +392,13 @@ void TestApplication::longAndUnusualMessages()
     QFETCH(QString, shown);
 
     QString text;
+    QString spoken;
     QString layoutProblem = QStringLiteral("no box");
     ModalWatcher watcher([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowExposed(modal));
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             text = box->text();
+            spoken = spokenMessage(box);
             layoutProblem = errorBoxLayoutProblem(box);
         }
         QTest::keyClick(modal, Qt::Key_Return);
@@ -390,6 +408,8 @@ void TestApplication::longAndUnusualMessages()
     QVERIFY(!watcher.timedOut());
 
     QCOMPARE(readableText(text), shown);
+    // A screen reader reads it without the break opportunities.
+    QCOMPARE(spoken, shown);
     QVERIFY2(text.size() <= 400, qPrintable(QString::number(text.size())));
     QVERIFY2(layoutProblem.isEmpty(), qPrintable(layoutProblem));
 }
@@ -579,6 +599,84 @@ void TestApplication::runReturnsTheLoopStatus()
     QTimer::singleShot(0, m_mainForm, [] { QApplication::exit(3); });
     QCOMPARE(Application->Run(), 3);
     m_mainForm->hide();
+}
+
+// What Qt's accessibility bridge does with the key presses while a screen reader listens: it takes
+// every spontaneous one and, once the screen reader has answered, delivers again those it did not
+// keep. It starts listening after the application is up, so its filter runs first.
+class ScreenReaderStandIn : public QObject
+{
+public:
+    explicit ScreenReaderStandIn(bool keepsInsert) : m_keepsInsert(keepsInsert)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!event->spontaneous() ||
+            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!(m_keepsInsert && key->key() == Qt::Key_Insert))
+            QCoreApplication::postEvent(watched, key->clone());
+        return true;
+    }
+
+private:
+    bool m_keepsInsert;
+};
+
+void TestApplication::insertGoesPastTheScreenReader_data()
+{
+    QTest::addColumn<int>("screenReader"); // 0 none, 1 lets Insert go, 2 keeps it
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("commands");
+    QTest::addColumn<QString>("pasted");
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("no screen reader: Ins runs the command") << 0 << none << 1 << QString();
+    QTest::newRow("a screen reader lets Ins go: it runs the command")
+        << 1 << none << 1 << QString();
+    QTest::newRow("a screen reader keeps Insert as its modifier") << 2 << none << 0 << QString();
+    QTest::newRow("Shift+Ins still pastes")
+        << 0 << int(Qt::ShiftModifier) << 0 << QStringLiteral("copied");
+    QTest::newRow("Shift+Ins pastes past a screen reader")
+        << 1 << int(Qt::ShiftModifier) << 0 << QStringLiteral("copied");
+}
+
+// Ins is the shortcut of a window's command, and a screen reader's own modifier key: the screen
+// reader sees each press before the shortcut may take it.
+void TestApplication::insertGoesPastTheScreenReader()
+{
+    QFETCH(int, screenReader);
+    QFETCH(int, modifiers);
+    QFETCH(int, commands);
+    QFETCH(QString, pasted);
+
+    QMainWindow window;
+    auto *edit = new QLineEdit(&window);
+    window.setCentralWidget(edit);
+    auto *calculate = new QAction(QStringLiteral("Calcola"), &window);
+    calculate->setShortcut(QKeySequence(Qt::Key_Insert));
+    window.menuBar()->addMenu(QStringLiteral("File"))->addAction(calculate);
+    int triggered = 0;
+    connect(calculate, &QAction::triggered, &window, [&] { ++triggered; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied"));
+
+    std::unique_ptr<ScreenReaderStandIn> reader;
+    if (screenReader != 0)
+        reader = std::make_unique<ScreenReaderStandIn>(screenReader == 2);
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    reader.reset();
+
+    QCOMPARE(triggered, commands);
+    QCOMPARE(edit->text(), pasted);
 }
 
 int main(int argc, char *argv[])

@@ -68,6 +68,7 @@ private slots:
     void pictureAtDoubleDensity();
     void accessibleNames_data();
     void accessibleNames();
+    void announcedWithWhatItShows();
     void everyControlHasItsOwnName();
     void memoLines_data();
     void memoLines();
@@ -313,6 +314,19 @@ void TestAbout::accessibleNames_data()
                            << QStringLiteral("OK");
     QTest::newRow("Memo1") << QStringLiteral("Memo1") << int(QAccessible::EditableText)
                            << QStringLiteral("Informazioni sul programma");
+}
+
+// A screen reader announces the box as it opens with its name, its author and its version, the
+// three labels as they read.
+void TestAbout::announcedWithWhatItShows()
+{
+    QVERIFY(showActive());
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(m_dialog);
+    QVERIFY(node && node->isValid());
+    QCOMPARE(int(node->role()), int(QAccessible::Dialog));
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("About"));
+    QCOMPARE(node->text(QAccessible::Description),
+             QStringLiteral("Pelmoro, by Tomvar, Versione " PELMORO_SHOWN_VERSION));
 }
 
 // The name is the control's own and is what the accessibility layer hands to a screen reader.

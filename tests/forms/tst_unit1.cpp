@@ -99,6 +99,14 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(static_cast<QWidget *>(nullptr), key, modifiers);
 }
 
+QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
 void type(const QString &text)
 {
     for (const QChar c : text)
@@ -215,6 +223,8 @@ private slots:
 
     void workedExample_data();
     void workedExample();
+    void resultsAreSpoken_data();
+    void resultsAreSpoken();
     void twoCalculationsGiveTheSame();
     void maximisingIsRefused_data();
     void maximisingIsRefused();
@@ -769,13 +779,17 @@ void TestUnit1::menu_data()
     QTest::addColumn<QByteArray>("menu");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
+    // As a screen reader reads it: access key, the keys from the window, shortcut.
+    QTest::addColumn<QStringList>("keyBinding");
 
     QTest::newRow("Calcola1") << QByteArray("Calcola1") << QByteArray("File1")
-                              << QStringLiteral("&Calcola") << QStringLiteral("Ins");
+                              << QStringLiteral("&Calcola") << QStringLiteral("Ins")
+                              << texts({"C", "Alt+F C", "Ins"});
     QTest::newRow("Esci1") << QByteArray("Esci1") << QByteArray("File1") << QStringLiteral("&Esci")
-                           << QStringLiteral("F4");
+                           << QStringLiteral("F4") << texts({"E", "Alt+F E", "F4"});
+    // "?" has no access key, so nothing leads from the window to About by letters.
     QTest::newRow("About1") << QByteArray("About1") << QByteArray("N1") << QStringLiteral("&About")
-                            << QStringLiteral("F1");
+                            << QStringLiteral("F1") << texts({"A", "", "F1"});
 }
 
 void TestUnit1::menu()
@@ -1068,6 +1082,86 @@ void TestUnit1::workedExample_data()
     QTest::newRow("menu item") << QStringLiteral("menu");
     QTest::newRow("menu by its access keys") << QStringLiteral("access keys");
     QTest::newRow("Ins") << QStringLiteral("Ins");
+}
+
+// Records the accessible role and name of a named widget each time it is shown.
+class ShowRecorder : public QObject
+{
+public:
+    explicit ShowRecorder(const QString &name) : m_name(name) { qApp->installEventFilter(this); }
+
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_name) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(watched);
+            auto *widget = static_cast<QWidget *>(watched);
+            shown << QString::number(int(node->role())) + u' ' + node->text(QAccessible::Name);
+            if (!widget->size().isEmpty() || widget->focusPolicy() != Qt::NoFocus)
+                shown << QStringLiteral("takes room or the focus");
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
+void TestUnit1::resultsAreSpoken_data()
+{
+    QTest::addColumn<QStringList>("typed"); // control, text, control, text, ...
+    QTest::addColumn<QString>("spoken");
+
+    QTest::newRow("worked example")
+        << texts({"kp", "500", "kpo", "5", "kr", "10000"})
+        << QStringLiteral("Metallo: 0 giorni, 0 ore, 0 minuti. Cristallo: 2 giorni, 7 ore, 33 "
+                          "minuti. Deuterio: 0 giorni, 0 ore, 0 minuti.");
+    QTest::newRow("one day takes the singular")
+        << texts({"mr", "1272"})
+        << QStringLiteral("Metallo: 1 giorno, 0 ore, 0 minuti. Cristallo: 0 giorni, 0 ore, 0 "
+                          "minuti. Deuterio: 0 giorni, 0 ore, 0 minuti.");
+    QTest::newRow("one hour and one minute take the singular")
+        << texts({"mpo", "100", "mr", "1", "kr", "32"})
+        << QStringLiteral("Metallo: 0 giorni, 0 ore, 1 minuto. Cristallo: 0 giorni, 1 ora, 1 "
+                          "minuto. Deuterio: 0 giorni, 0 ore, 0 minuti.");
+    QTest::newRow("never reached")
+        << texts({"dpo", "0", "mr", "100", "kr", "100", "dr", "100"})
+        << QStringLiteral("Metallo: 0 giorni, 1 ora, 54 minuti. Cristallo: 0 giorni, 3 ore, 8 "
+                          "minuti. Deuterio: la quantità richiesta non sarà mai raggiunta.");
+}
+
+// After each calculation a notification appears with the results as sentences, the focus staying
+// where it was; a failed calculation adds none.
+void TestUnit1::resultsAreSpoken()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, spoken);
+
+    // Each appearance of the notification, with its role and name as the bus reads them then.
+    ShowRecorder recorder(QStringLiteral("announcement"));
+    QStringList &shown = recorder.shown;
+
+    for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
+        QVERIFY(typeInto(typed[i], typed[i + 1]));
+    QWidget *focus = QApplication::focusWidget();
+    press(Qt::Key_Insert);
+    const QString notification = QString::number(int(QAccessible::Notification)) + u' ';
+    QTRY_COMPARE(shown, QStringList{notification + spoken});
+    QCOMPARE(QApplication::focusWidget(), focus);
+    // The same again is spoken again.
+    press(Qt::Key_Insert);
+    QTRY_COMPARE(shown.size(), 2);
+    QCOMPARE(shown.last(), notification + spoken);
+
+    QVERIFY(typeInto(QStringLiteral("maxt"), QStringLiteral("x")));
+    QSignalSpy calculations(action("Calcola1"), &QAction::triggered);
+    ModalWatcher watcher([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    press(Qt::Key_Insert);
+    QTRY_COMPARE(watcher.seen(), 1);
+    QCOMPARE(calculations.size(), 1);
+    QCOMPARE(shown.size(), 2);
 }
 
 void TestUnit1::workedExample()

@@ -1,5 +1,6 @@
 #include "widgets/edit.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QtTest>
@@ -33,6 +34,11 @@ private slots:
     void selectsOnEntry_data();
     void selectsOnEntry();
     void keepsSelectionWhenTheWindowComesBack();
+    void accessibleText_data();
+    void accessibleText();
+    void accessibleEditing_data();
+    void accessibleEditing();
+    void accessibleGeometry();
 
 private:
     std::unique_ptr<EditWindow> m_window;
@@ -156,6 +162,110 @@ void TstEdit::keepsSelectionWhenTheWindowComesBack()
     QVERIFY(edit->hasFocus());
     QCOMPARE(edit->selectedText(), QString());
     QCOMPARE(edit->cursorPosition(), 3);
+}
+
+void TstEdit::accessibleText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("runStart");
+    QTest::addColumn<int>("runEnd");
+
+    QTest::newRow("the last character is in the run") << QStringLiteral("500") << 2 << 0 << 3;
+    QTest::newRow("the first character") << QStringLiteral("10000") << 0 << 0 << 5;
+    QTest::newRow("at the end") << QStringLiteral("10000") << 5 << 0 << 5;
+    QTest::newRow("past the end") << QStringLiteral("10000") << 6 << -1 << -1;
+    QTest::newRow("before the start") << QStringLiteral("500") << -1 << -1 << -1;
+    QTest::newRow("empty") << QString() << 0 << 0 << 0;
+    QTest::newRow("a character of two UTF-16 units")
+        << QStringLiteral("a\U0001F600b") << 1 << 0 << 4;
+}
+
+// A screen reader reads a line up to where the attribute runs end: the whole text is one run.
+void TstEdit::accessibleText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(int, runStart);
+    QFETCH(int, runEnd);
+
+    m_window->edit->setText(text);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(m_window->edit);
+    QVERIFY(node && node->isValid());
+    QCOMPARE(node->role(), QAccessible::EditableText);
+    QAccessibleTextInterface *reader = node->textInterface();
+    QVERIFY(reader);
+    QCOMPARE(reader->characterCount(), int(text.size()));
+    QCOMPARE(reader->text(0, reader->characterCount()), text);
+    int start = -2, end = -2;
+    QCOMPARE(reader->attributes(offset, &start, &end), QString());
+    QCOMPARE(std::pair(start, end), std::pair(runStart, runEnd));
+}
+
+void TstEdit::accessibleEditing_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("insert") << false << 2 << 2 << QStringLiteral("x") << QStringLiteral("12x345");
+    QTest::newRow("delete") << false << 1 << 3 << QString() << QStringLiteral("145");
+    QTest::newRow("replace all") << false << 0 << 5 << QStringLiteral("7") << QStringLiteral("7");
+    QTest::newRow("out of range") << false << 3 << 9 << QStringLiteral("x")
+                                  << QStringLiteral("12345");
+    QTest::newRow("read-only") << true << 0 << 5 << QStringLiteral("7") << QStringLiteral("12345");
+}
+
+// Text can be changed through the bus, except in a read-only box (a result).
+void TstEdit::accessibleEditing()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, replacement);
+    QFETCH(QString, after);
+
+    m_window->edit->setReadOnly(readOnly);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(m_window->edit);
+    QCOMPARE(bool(node->state().readOnly), readOnly);
+    QCOMPARE(bool(node->state().editable), !readOnly);
+    QAccessibleEditableTextInterface *editable = node->editableTextInterface();
+    QVERIFY(editable);
+    editable->replaceText(start, end, replacement);
+    QCOMPARE(m_window->edit->text(), after);
+}
+
+// Each character is where it is drawn: a point inside it finds it again, and the selection and
+// the cursor set through the bus are the box's own.
+void TstEdit::accessibleGeometry()
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(m_window->edit);
+    QAccessibleTextInterface *reader = node->textInterface();
+    const QRect box(m_window->edit->mapToGlobal(QPoint(0, 0)), m_window->edit->size());
+    int previousLeft = -1;
+    for (int i = 0; i < reader->characterCount(); ++i) {
+        const QRect character = reader->characterRect(i);
+        QVERIFY2(box.contains(character), qPrintable(QString::number(i)));
+        QVERIFY(character.left() > previousLeft);
+        previousLeft = character.left();
+        QCOMPARE(reader->offsetAtPoint(character.topLeft() + QPoint(1, 1)), i);
+    }
+    QCOMPARE(reader->characterRect(reader->characterCount()), QRect());
+    QCOMPARE(reader->offsetAtPoint(box.topLeft() - QPoint(5, 5)), -1);
+
+    reader->setSelection(0, 1, 4);
+    QCOMPARE(m_window->edit->selectedText(), QStringLiteral("234"));
+    int start = -1, end = -1;
+    reader->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(1, 4));
+    QCOMPARE(reader->selectionCount(), 1);
+    reader->removeSelection(0);
+    QCOMPARE(reader->selectionCount(), 0);
+    reader->setCursorPosition(2);
+    QCOMPARE(m_window->edit->cursorPosition(), 2);
+    QCOMPARE(reader->cursorPosition(), 2);
 }
 
 QTEST_MAIN(TstEdit)

@@ -68,6 +68,7 @@ private slots:
 
     void accessibleValue_data();
     void accessibleValue();
+    void accessibleTextEditing();
     void accessibleArrows_data();
     void accessibleArrows();
 
@@ -183,6 +184,12 @@ void TstSpinEdit::accessibleValue_data()
         << QStringLiteral("mpo") << QString() << 1 << 1 << 100 << 0 << QStringLiteral("1");
     QTest::newRow("kpo, no limits") << QStringLiteral("kpo") << QStringLiteral("-3") << -3 << lowest
                                     << highest << -200000 << QStringLiteral("-200000");
+    QTest::newRow("kpo, a decimal text reads as its minimum")
+        << QStringLiteral("kpo") << QStringLiteral("1.5") << 0 << lowest << highest << 2
+        << QStringLiteral("2");
+    QTest::newRow("mpo, a pasted word reads as its minimum")
+        << QStringLiteral("mpo") << QStringLiteral("abc") << 1 << 1 << 100 << 3
+        << QStringLiteral("3");
 }
 
 // A screen reader sees a spin button whose value is the value read, with its limits, and sets
@@ -208,8 +215,33 @@ void TstSpinEdit::accessibleValue()
     QCOMPARE(value->minimumValue().toInt(), minimum);
     QCOMPARE(value->maximumValue().toInt(), maximum);
     QCOMPARE(node->text(QAccessible::Value), text);
+    // The text as typed, beside the value it reads as, in one run of attributes.
+    QAccessibleTextInterface *typed = node->textInterface();
+    QVERIFY(typed);
+    QCOMPARE(typed->text(0, typed->characterCount()), text);
+    int start = -2, end = -2;
+    typed->attributes(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, int(text.size())));
+    QVERIFY(node->editableTextInterface());
+    QVERIFY(node->state().editable);
     value->setCurrentValue(set);
     QCOMPARE(spin->text(), afterSetting);
+    QCOMPARE(typed->text(0, typed->characterCount()), afterSetting);
+}
+
+// Text typed in through the bus is not filtered, as a paste is not.
+void TstSpinEdit::accessibleTextEditing()
+{
+    TSpinEdit *spin = m_window->control(QStringLiteral("kpo"));
+    spin->setText(QStringLiteral("15"));
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(spin);
+    QAccessibleEditableTextInterface *editable = node->editableTextInterface();
+    QVERIFY(editable);
+    editable->insertText(1, QStringLiteral("x"));
+    QCOMPARE(spin->text(), QStringLiteral("1x5"));
+    QCOMPARE(spin->value(), 0);
+    editable->replaceText(0, 3, QStringLiteral("42"));
+    QCOMPARE(spin->value(), 42);
 }
 
 void TstSpinEdit::accessibleArrows_data()

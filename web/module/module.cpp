@@ -100,8 +100,8 @@ std::string shortenedInTheMiddle(const std::string &message)
     return message.substr(0, offset(head)) + "\u2026" + message.substr(offset(tail));
 }
 
-// "ok", then per resource days, hours, minutes, then per resource the sentence a screen reader
-// speaks; or "error" and the message as the error box shows it.
+// "ok", then per resource days, hours, minutes, then what a screen reader says of them; or
+// "error" and the message as the error box shows it.
 void calculate()
 {
     const pelmoro::TCalcInput input = pelmoro::calcInputFromFields(fields);
@@ -111,8 +111,7 @@ void calculate()
         for (const pelmoro::TResourceTexts &texts : output.resource)
             for (const std::string *text : {&texts.days, &texts.hours, &texts.minutes})
                 answer += '\t' + *text;
-        for (pelmoro::TResourceKind kind : pelmoro::kResourceKinds)
-            answer += '\t' + pelmoro::resultAnnouncement(kind, output.resource[kind]);
+        answer += '\t' + pelmoro::resultsAnnouncement(output);
     } catch (const pelmoro::Exception &error) {
         answer = "error\t" + shortenedInTheMiddle(pelmoro::withFullStop(error.message()));
     }

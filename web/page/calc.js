@@ -43,7 +43,8 @@ const PelmoroCalc = (() => {
   }
 
   // texts: the ten field texts. Returns { results: [[days, hours, minutes] per resource],
-  // announcements: [one sentence per resource] } or { error: the message as the box shows it }.
+  // announcement: what a screen reader says of them } or { error: the message as the box
+  // shows it }.
   function calculate(texts) {
     if (texts.length !== FIELD_COUNT) throw new RangeError("ten texts expected");
     try {
@@ -52,11 +53,11 @@ const PelmoroCalc = (() => {
       return { error: String(error.message) };
     }
     core._pelmoro_calculate();
-    const [status, ...fields] = answer(13);
+    const [status, ...fields] = answer(11);
     if (status !== "ok") return { error: fields.join("\t") };
     return {
       results: [fields.slice(0, 3), fields.slice(3, 6), fields.slice(6, 9)],
-      announcements: fields.slice(9, 12),
+      announcement: fields[9],
     };
   }
 

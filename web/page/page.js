@@ -229,7 +229,7 @@
     // Emptied first, so that the same sentences after a second calculation are spoken again.
     announcement.textContent = "";
     setTimeout(() => {
-      announcement.textContent = answer.announcements.join(". ") + ".";
+      announcement.textContent = answer.announcement;
     }, 100);
   }
 

@@ -163,7 +163,7 @@ describe("calculating", () => {
     const status = page.getByRole("status");
     await status.getByText("Cristallo: 2 giorni, 7 ore, 33 minuti").waitFor();
     assert.match(await status.textContent(), /Metallo: 0 giorni, 0 ore, 0 minuti/);
-    assert.match(await status.textContent(), /Deuterio: il fabbisogno non sarà mai raggiunto/);
+    assert.match(await status.textContent(), /Deuterio: la quantità richiesta non sarà mai raggiunta\./);
     assert.equal(await focusedName(page), INPUTS.deuteriumRequirement);
     await page.closeAll();
   });
