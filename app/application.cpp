@@ -6,6 +6,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <map>
 #include <ranges>
 #include <stdexcept>
 #include <string>
@@ -139,26 +141,25 @@ constexpr WindowPolicy kErrorBoxPolicy{
 
 } // namespace
 
-// The application's style with one stop icon for every error box, made once: the message box
-// asks its style for a new icon at every box and draws a pixmap from it, which the process-wide
-// pixmap cache keeps under a key of that icon's own (an icon theme's SVG icon, for one), so each
-// box would leave some 1.5 kB behind, up to the cache's 10 MB limit. With one icon, the first
-// box draws the pixmap and every later one finds it.
+// The application's style, with each standard icon made once for every error box: a message box
+// asks its style for a new stop icon, and its OK button for a new OK icon, at every box, and each
+// new icon draws its pixmaps anew into the process-wide pixmap cache, under keys of that icon's
+// own. So each box would leave its pixmaps behind, up to the cache's 10 MB limit. With one icon
+// of each kind, the first box draws the pixmaps and every later one finds them.
 class ErrorBoxStyle : public QProxyStyle
 {
 public:
-    ErrorBoxStyle() : m_stop(QProxyStyle::standardIcon(SP_MessageBoxCritical, nullptr, nullptr)) {}
-
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
                        const QWidget *widget) const override
     {
-        if (icon == SP_MessageBoxCritical)
-            return m_stop;
-        return QProxyStyle::standardIcon(icon, option, widget);
+        auto [found, isNew] = m_icons.try_emplace(which);
+        if (isNew)
+            found->second = QProxyStyle::standardIcon(which, option, widget);
+        return found->second;
     }
 
 private:
-    const QIcon m_stop;
+    mutable std::map<StandardPixmap, QIcon> m_icons;
 };
 
 namespace {
@@ -302,15 +303,20 @@ std::unique_ptr<QMessageBox> TApplication::makeErrorBox(const std::exception &er
     // the user pasted); anything else has only what().
     const auto *own = dynamic_cast<const pelmoro::Exception *>(&error);
     const QString text = errorBoxText(own ? own->message() : std::string(error.what()));
-    auto box =
-        std::make_unique<QMessageBox>(QMessageBox::NoIcon, m_title, text, QMessageBox::Ok, owner);
-    // The message quotes what the user typed: never read it as markup.
-    box->setTextFormat(Qt::PlainText);
-    applyWindowPolicy(box.get(), kErrorBoxPolicy);
+    // The style goes on the box and on its button row before either asks for an icon.
+    auto box = std::make_unique<QMessageBox>(owner);
     if (!m_errorBoxStyle)
         m_errorBoxStyle = std::make_unique<ErrorBoxStyle>();
     box->setStyle(m_errorBoxStyle.get());
+    if (auto *buttons = box->findChild<QDialogButtonBox *>(QStringLiteral("qt_msgbox_buttonbox")))
+        buttons->setStyle(m_errorBoxStyle.get());
     box->setIcon(QMessageBox::Critical);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowTitle(m_title);
+    // The message quotes what the user typed: never read it as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    applyWindowPolicy(box.get(), kErrorBoxPolicy);
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
         grid->addItem(new QSpacerItem(captionWidth(m_title), 0, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
