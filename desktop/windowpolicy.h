@@ -10,12 +10,12 @@ class QWidget;
 struct WindowPolicy
 {
     // The window's type and its title-bar buttons.
-    Qt::WindowFlags flags;
+    Qt::WindowFlags flags{};
     // States the window is put straight back out of whenever the window manager (or its
     // title-bar decoration) puts it into one: a fixed-size window has no use for maximised or full
     // screen, and a modal one left iconic would leave the windows under it dead with no visible
     // way back. Some window managers offer these whatever the hints say.
-    Qt::WindowStates refused;
+    Qt::WindowStates refused{};
     // A border and a title bar and nothing else: no system menu, no buttons, and of the window
     // manager's functions only moving. Qt leaves the decorations out of the Motif hints for such
     // a window, and some window managers then draw every button.
