@@ -1,11 +1,13 @@
 #include "app/application.h"
 
 #include "app/version.h"
-#include "widgets/windowsystem.h"
+#include "desktop/windowmanager.h"
+#include "desktop/windowpolicy.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -14,13 +16,14 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QPixmapCache>
+#include <QProxyStyle>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
 #include <QTranslator>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <map>
 #include <ranges>
 #include <stdexcept>
 #include <string>
@@ -114,14 +117,55 @@ QString errorBoxText(const std::string &message)
 constexpr int kTitleBarFurniture = 140;
 
 // At least as wide as its caption needs in the title bar, so the window manager need not elide
-// "Pelmoro by Tomvar" over a short message. The window manager's title font is unknown here:
+// "Pelmoro by Tomvar" over a short message. Where the platform theme names the title bar's font
+// (the window manager's font on KDE, the caption font on Windows), Qt keeps it for the class
+// "QTitleBar" and the caption is measured in it. Elsewhere the window manager's font is unknown:
 // Qt's title font, made bold as most themes draw it, with a quarter more for a larger face.
 int captionWidth(const QString &caption)
 {
+    const QFont titleBarFont = QApplication::font("QTitleBar");
+    if (titleBarFont != QApplication::font())
+        return QFontMetrics(titleBarFont).horizontalAdvance(caption) + kTitleBarFurniture;
     QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     font.setBold(true);
     return QFontMetrics(font).horizontalAdvance(caption) * 5 / 4 + kTitleBarFurniture;
 }
+
+// A close box may stay (closing acts as OK, the only button); no minimise or maximise, and where a
+// window manager offers a minimise anyway the box comes straight back. Its place is over the
+// window it belongs to, as Qt puts it.
+constexpr WindowPolicy kErrorBoxPolicy{
+    .flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowCloseButtonHint,
+    .refused = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen,
+    .titleOnly = false,
+    .centred = false,
+};
+
+} // namespace
+
+// The application's style, with each standard icon made once for every error box: a message box
+// asks its style for a new stop icon, and its OK button for a new OK icon, at every box, and each
+// new icon draws its pixmaps anew into the process-wide pixmap cache, under keys of that icon's
+// own. So each box would leave its pixmaps behind, up to the cache's 10 MB limit. With one icon
+// of each kind, the first box draws the pixmaps and every later one finds them.
+class ErrorBoxStyle : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        auto [found, isNew] = m_icons.try_emplace(which);
+        if (isNew)
+            found->second = QProxyStyle::standardIcon(which, option, widget);
+        return found->second;
+    }
+
+private:
+    mutable std::map<StandardPixmap, QIcon> m_icons;
+};
+
+namespace {
 
 // The error box is an alert named by its caption. A screen reader reads the alert's message from
 // the label that shows it, so the alert carries no description of its own (it would be read a
@@ -241,6 +285,7 @@ TApplication::~TApplication()
     for (QPointer<QWidget> &form : std::views::reverse(m_forms))
         delete form.data();
     m_forms.clear();
+    m_errorBoxStyle.reset();
     m_qtTranslator.reset();
     m_application.reset();
     Application = nullptr;
@@ -307,33 +352,47 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
 
 void TApplication::ShowException(const std::exception &error)
 {
-    // The program's own errors carry their message byte for byte (what() would stop at a NUL
-    // the user pasted); anything else has only what().
-    const auto *own = dynamic_cast<const pelmoro::Exception *>(&error);
-    const QString text = errorBoxText(own ? own->message() : std::string(error.what()));
     // Over the window the user was working in, so on its monitor; without one, centred on the
-    // screen. While it is up the other windows take no input.
+    // screen.
     const QPointer<QWidget> active = QApplication::activeWindow();
     QWidget *owner = active;
     if (!owner && m_mainForm && m_mainForm->isVisible())
         owner = m_mainForm;
-    QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok, owner);
+    const std::unique_ptr<QMessageBox> box = makeErrorBox(error, owner);
+    showErrorBox(*box, active);
+}
+
+std::unique_ptr<QMessageBox> TApplication::makeErrorBox(const std::exception &error, QWidget *owner)
+{
+    // The program's own errors carry their message byte for byte (what() would stop at a NUL
+    // the user pasted); anything else has only what().
+    const auto *own = dynamic_cast<const pelmoro::Exception *>(&error);
+    const QString text = errorBoxText(own ? own->message() : std::string(error.what()));
+    // The style goes on the box and on its button row before either asks for an icon.
+    auto box = std::make_unique<QMessageBox>(owner);
+    if (!m_errorBoxStyle)
+        m_errorBoxStyle = std::make_unique<ErrorBoxStyle>();
+    box->setStyle(m_errorBoxStyle.get());
+    if (auto *buttons = box->findChild<QDialogButtonBox *>(QStringLiteral("qt_msgbox_buttonbox")))
+        buttons->setStyle(m_errorBoxStyle.get());
+    box->setIcon(QMessageBox::Critical);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowTitle(m_title);
     // The message quotes what the user typed: never read it as markup.
-    box.setTextFormat(Qt::PlainText);
-    makeMessageReadable(box);
-    // A close box may stay (closing acts as OK, the only button); no minimise or maximise, and
-    // where a window manager offers a minimise anyway the box comes straight back.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    refuseWindowStates(&box, Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    makeMessageReadable(*box);
+    applyWindowPolicy(box.get(), kErrorBoxPolicy);
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
         grid->addItem(new QSpacerItem(captionWidth(m_title), 0, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
+void TApplication::showErrorBox(QMessageBox &box, const QPointer<QWidget> &active)
+{
+    // While it is up the other windows take no input.
     box.exec();
-    // Every box draws its stop icon from a new QIcon, whose pixmap Qt caches under a key of that
-    // icon's own: without this each box would leave some 1.5 kB behind, up to the cache's 10 MB
-    // limit. Nothing else depends on the cache; what it held is drawn again when next needed.
-    QPixmapCache::clear();
     // Not every platform gives the activation back when a window closes (X11 without a window
     // manager, the offscreen platform): the user goes on where the error arose.
     if (active && active->isVisible())

@@ -39,10 +39,22 @@ settle() {
     echo "a box stayed open" >&2
     exit 1
 }
-# One box shown and closed with Enter, n times; each waits for the box so no key is lost.
+# The main window has the keyboard again: on a busy machine the window manager hands it back a
+# while after a box has gone, and a key sent before that goes nowhere.
+main_focused() {
+    for _ in $(seq 200); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && return 0
+        sleep 0.01
+    done
+    echo "the main window did not get the keyboard back" >&2
+    exit 1
+}
+# One box shown and closed with Enter, n times; each waits for the box, and for the main window's
+# keyboard, so no key is lost.
 boxes() { # key title n
     local i
     for ((i = 0; i < $3; i++)); do
+        main_focused
         xdotool key "$1"
         for _ in $(seq 100); do visible "$2" && break; sleep 0.01; done
         visible "$2" || { echo "no \"$2\" window after $1" >&2; exit 1; }

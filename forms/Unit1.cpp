@@ -5,11 +5,11 @@
 #include "core/announcement.h"
 #include "core/calc.h"
 #include "core/levels.h"
+#include "desktop/windowpolicy.h"
 #include "forms/about.h"
 #include "widgets/accessiblemenu.h"
 #include "widgets/announce.h"
 #include "widgets/image.h"
-#include "widgets/windowsystem.h"
 
 #include <QApplication>
 #include <QFont>
@@ -17,13 +17,44 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QShowEvent>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 
 namespace {
+
+// A fixed-size window: system menu, minimise and close only. A window manager or a title-bar
+// decoration that offers maximising or full screen anyway (openbox, Qt's own decoration on
+// Wayland) gets nothing from it; minimising is the window's. Centred with the frame the window
+// manager adds, which is known before the first showing.
+constexpr WindowPolicy kMainWindowPolicy{
+    .flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint,
+    .refused = Qt::WindowMaximized | Qt::WindowFullScreen,
+    .titleOnly = false,
+    .centred = true,
+};
+
+// A clear button, the input beside it and what it does to that input. The focus then goes to the
+// input; no clear button touches the results.
+struct ClearButton
+{
+    QPushButton *button;
+    TEdit *input;
+    std::function<void()> clear;
+};
+
+ClearButton empties(QPushButton *button, TEdit *box)
+{
+    return {button, box, [box] { box->clear(); }};
+}
+
+ClearButton setsToOne(QPushButton *button, TSpinEdit *level)
+{
+    return {button, level, [level] { level->setValue(1); }};
+}
 
 // The window's font is an 8-point bitmap face at 96 dpi, 11 pixels high; where it is missing, a
 // metric-compatible or at least similar sans-serif face stands in at the same pixel size. Only the
@@ -133,14 +164,7 @@ void TForm1::setupStatusBar()
 void TForm1::setupGeometry()
 {
     setWindowTitle(windowTitle().arg(QStringLiteral(PELMORO_SHOWN_VERSION)));
-    // A fixed-size window: system menu, minimise and close only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-
-    // A window manager or a title-bar decoration that offers maximising or full screen anyway
-    // (openbox, Qt's own decoration on Wayland) gets nothing from it; minimising is the window's.
-    refuseWindowStates(this, Qt::WindowMaximized | Qt::WindowFullScreen);
+    applyWindowPolicy(this, kMainWindowPolicy);
 
     // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included.
     centralwidget->setFixedSize(473, 345);
@@ -163,12 +187,12 @@ void TForm1::setupTabOrder()
     const auto order = tabOrder();
     for (auto it = order.begin(); it + 1 != order.end(); ++it)
         setTabOrder(it[0], it[1]);
-    // The controls that have no use for the arrow keys.
-    const auto arrowMovers = std::to_array<QWidget *>({XiButton1, Button2, StatusBar1, Button3,
-                                                       Button4, Button5, Button6, Button7, Button8,
-                                                       Button9, Button10, Button11, Button12});
-    for (QWidget *control : arrowMovers)
-        control->installEventFilter(this);
+    // The edit boxes and level controls keep the arrow keys for their text and their steps; from
+    // every other control the arrow keys move the focus.
+    for (QWidget *control : order) {
+        if (!qobject_cast<QLineEdit *>(control))
+            control->installEventFilter(this);
+    }
     mp->setFocus();
 }
 
@@ -179,24 +203,19 @@ void TForm1::setupConnections()
     connect(Esci1, &QAction::triggered, this, guarded(this, &TForm1::Esci1Click));
     connect(About1, &QAction::triggered, this, guarded(this, &TForm1::About1Click));
     connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
-    connect(Button3, &QPushButton::clicked, this, guarded(this, &TForm1::Button3Click));
-    connect(Button4, &QPushButton::clicked, this, guarded(this, &TForm1::Button4Click));
-    connect(Button5, &QPushButton::clicked, this, guarded(this, &TForm1::Button5Click));
-    connect(Button6, &QPushButton::clicked, this, guarded(this, &TForm1::Button6Click));
-    connect(Button7, &QPushButton::clicked, this, guarded(this, &TForm1::Button7Click));
-    connect(Button8, &QPushButton::clicked, this, guarded(this, &TForm1::Button8Click));
-    connect(Button9, &QPushButton::clicked, this, guarded(this, &TForm1::Button9Click));
-    connect(Button10, &QPushButton::clicked, this, guarded(this, &TForm1::Button10Click));
-    connect(Button11, &QPushButton::clicked, this, guarded(this, &TForm1::Button11Click));
-    connect(Button12, &QPushButton::clicked, this, guarded(this, &TForm1::Button12Click));
-}
 
-void TForm1::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    // Centred with the frame the window manager adds, which is known before the first showing.
-    if (!event->spontaneous())
-        centreFrameOnScreen(this);
+    const std::array clearButtons{
+        empties(Button3, mp),    setsToOne(Button4, mpo),  empties(Button5, mr),
+        empties(Button6, kp),    setsToOne(Button7, kpo),  empties(Button8, kr),
+        empties(Button9, dp),    setsToOne(Button10, dpo), empties(Button11, dr),
+        empties(Button12, maxt),
+    };
+    for (const ClearButton &row : clearButtons) {
+        connect(row.button, &QPushButton::clicked, this, guarded([row] {
+                    row.clear();
+                    row.input->setFocus();
+                }));
+    }
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -297,66 +316,6 @@ void TForm1::Button2Click()
         result->clear();
     maxt->clear();
     mp->setFocus();
-}
-
-void TForm1::Button3Click()
-{
-    mp->clear();
-    mp->setFocus();
-}
-
-void TForm1::Button4Click()
-{
-    mpo->setValue(1);
-    mpo->setFocus();
-}
-
-void TForm1::Button5Click()
-{
-    mr->clear();
-    mr->setFocus();
-}
-
-void TForm1::Button6Click()
-{
-    kp->clear();
-    kp->setFocus();
-}
-
-void TForm1::Button7Click()
-{
-    kpo->setValue(1);
-    kpo->setFocus();
-}
-
-void TForm1::Button8Click()
-{
-    kr->clear();
-    kr->setFocus();
-}
-
-void TForm1::Button9Click()
-{
-    dp->clear();
-    dp->setFocus();
-}
-
-void TForm1::Button10Click()
-{
-    dpo->setValue(1);
-    dpo->setFocus();
-}
-
-void TForm1::Button11Click()
-{
-    dr->clear();
-    dr->setFocus();
-}
-
-void TForm1::Button12Click()
-{
-    maxt->clear();
-    maxt->setFocus();
 }
 
 void TForm1::Esci1Click()

@@ -17,22 +17,11 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Calcola1Click();
     void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void Button10Click();
-    void Button11Click();
-    void Button12Click();
     void Esci1Click();
     void About1Click();
 
@@ -45,7 +34,7 @@ private:
     void setupConnections();
 
     // Every control in tab order, tab stops or not; the arrow keys walk it from the controls
-    // that have no use for them.
+    // that have no use for them, which are those that are not edit boxes.
     auto tabOrder() const;
     void moveFocusFrom(QWidget *current, bool forward);
 

@@ -1,7 +1,7 @@
 #include "forms/about.h"
 
 #include "app/version.h"
-#include "widgets/windowsystem.h"
+#include "desktop/windowpolicy.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -12,6 +12,17 @@
 #include <QStyleOption>
 
 namespace {
+
+// A plain dialog frame: a title and nothing else, no system menu and no close box; OK is the only
+// way out. Nor can it be minimised, maximised or made full screen, though some window managers
+// offer these whatever the hints say. Centred on the work area of its screen at every showing,
+// frame included, the first one too; QDialog would centre it over the owner instead.
+constexpr WindowPolicy kAboutPolicy{
+    .flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+    .refused = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen,
+    .titleOnly = true,
+    .centred = true,
+};
 
 // Where the memo sends the reader: the game's site and the author's mailbox, defined once with
 // the rest of the program's identity.
@@ -57,11 +68,9 @@ public:
 
 } // namespace
 
-// A plain dialog frame: a title and nothing else, no system menu and no close box; OK is the
-// only way out.
-TAboutdialog::TAboutdialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TAboutdialog::TAboutdialog(QWidget *parent) : QDialog(parent)
 {
+    applyWindowPolicy(this, kAboutPolicy);
     setupUi(this);
     setFixedSize(clientWidth, clientHeight);
 
@@ -90,8 +99,6 @@ TAboutdialog::TAboutdialog(QWidget *parent)
     OKBtn->setStyle(focusStyle);
 
     connect(OKBtn, &QPushButton::clicked, this, &TAboutdialog::OKBtnClick);
-    // Some window managers offer these whatever the hints say.
-    refuseWindowStates(this, Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 void TAboutdialog::OKBtnClick()
@@ -112,15 +119,11 @@ void TAboutdialog::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-// Centred on the work area of its screen at every showing, frame included, the first one too;
-// QDialog would centre it over the owner instead.
 void TAboutdialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    askForTitleOnly(this);
-    centreFrameOnScreen(this);
     // The focus is shown from the start, as after a Tab: the box opens with it on OK, and a
     // keyboard user must see that Enter and Space press it.
     setAttribute(Qt::WA_KeyboardFocusChange);

@@ -16,8 +16,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QtTest>
 
 #include <cfenv>
@@ -48,6 +50,9 @@ struct BoxSeen
     int accessibleRole = -1;
     QString accessibleDescription;
     QString spokenMessage; // the accessible name of the label that shows the message
+    qint64 iconPixmapKey = 0;
+    qint64 stopIconKey = 0; // of the icon the box's style gives it
+    qint64 okIconKey = 0;   // of the icon the OK button's style gives it
 };
 
 // What a screen reader reads as the box's message: the name of the label that shows it.
@@ -75,6 +80,10 @@ void takeAndClose(QWidget *modal, BoxSeen &seen)
         seen.modality = box->windowModality();
         seen.width = box->width();
         seen.flags = box->windowFlags();
+        seen.iconPixmapKey = box->iconPixmap().cacheKey();
+        seen.stopIconKey = box->style()->standardIcon(QStyle::SP_MessageBoxCritical).cacheKey();
+        if (const QAbstractButton *ok = box->button(QMessageBox::Ok))
+            seen.okIconKey = ok->style()->standardIcon(QStyle::SP_DialogOkButton).cacheKey();
         if (QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box)) {
             seen.accessibleRole = int(node->role());
             seen.accessibleDescription = node->text(QAccessible::Description);
@@ -151,6 +160,8 @@ private slots:
     void fullStopRule();
     void errorKinds_data();
     void errorKinds();
+    void captionWidthFromTheTitleBarFont();
+    void iconsMadeOnce();
     void longAndUnusualMessages_data();
     void longAndUnusualMessages();
     void abortIsDroppedSilently();
@@ -301,6 +312,42 @@ void TestApplication::errorKinds()
     titleFont.setBold(true);
     QVERIFY2(seen.width >= QFontMetrics(titleFont).horizontalAdvance(seen.title) + 100,
              qPrintable(QString::number(seen.width)));
+}
+
+// Where the platform theme names the title bar's font, the box is as wide as the caption in that
+// font with the title bar's buttons beside it, however large the font.
+void TestApplication::captionWidthFromTheTitleBarFont()
+{
+    QFont titleBarFont = QApplication::font();
+    titleBarFont.setPixelSize(60);
+    QApplication::setFont(titleBarFont, "QTitleBar");
+    const BoxSeen seen = showError(conversionError("x"));
+    // The same font as every other class again: no title-bar font of the theme's.
+    QApplication::setFont(QApplication::font(), "QTitleBar");
+    const int caption = QFontMetrics(titleBarFont).horizontalAdvance(seen.title);
+    QVERIFY2(
+        seen.width >= caption + 100,
+        qPrintable(
+            QStringLiteral("%1 px wide, the caption alone takes %2").arg(seen.width).arg(caption)));
+}
+
+// The stop icon and the OK button's icon are made once for all boxes, so their pixmaps are drawn
+// once, and the process-wide pixmap cache that keeps them is left alone: what others put there
+// stays.
+void TestApplication::iconsMadeOnce()
+{
+    QPixmap mine(8, 8);
+    mine.fill(Qt::green);
+    const QPixmapCache::Key key = QPixmapCache::insert(mine);
+    const BoxSeen first = showError(conversionError("a"));
+    const BoxSeen second = showError(conversionError("b"));
+    QVERIFY(first.iconPixmapKey != 0);
+    QCOMPARE(second.iconPixmapKey, first.iconPixmapKey);
+    QCOMPARE(second.stopIconKey, first.stopIconKey);
+    QCOMPARE(second.okIconKey, first.okIconKey);
+    QPixmap found;
+    QVERIFY(QPixmapCache::find(key, &found));
+    QPixmapCache::remove(key);
 }
 
 // Qt's own texts are Italian whatever the locale; without the translation the program still

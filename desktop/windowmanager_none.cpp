@@ -1,0 +1,13 @@
+#include "desktop/windowmanager.h"
+
+// The window manager is told and asked nothing: the windows keep the hints Qt gives them, held
+// keys repeat as the X server reports them, and centring counts no frame before Qt knows it.
+
+void useDetectableAutoRepeat() {}
+
+void askForTitleOnly(QWidget *) {}
+
+std::optional<QMargins> announcedFrameMargins(QWidget *)
+{
+    return std::nullopt;
+}
