@@ -187,11 +187,12 @@ TEST(Production, RestoresTheCallersFlags)
     EXPECT_EQ(caller.errors(), 0u);
 }
 
-#if PELMORO_X87_HARDWARE
-// Whatever the caller set, the hardware computes at 64 bits rounding to nearest inside.
+// Whatever the caller set, the calculation rounds to nearest at 64 bits: the x87 unit is set so
+// inside, and the software arithmetic never reads the processor's rounding mode.
 TEST(Production, IgnoresTheCallersRounding)
 {
-    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    if (std::fesetround(FE_UPWARD) != 0)
+        GTEST_SKIP() << "this processor's rounding mode cannot be changed";
     const long double metal = perHour(rkMetal, 1, 0);
     const long double crystal = perHour(rkCrystal, 5, 0);
     EXPECT_EQ(std::fegetround(), FE_UPWARD);
@@ -199,6 +200,5 @@ TEST(Production, IgnoresTheCallersRounding)
     EXPECT_EQ(metal, 53.0L);
     EXPECT_EQ(crystal, perHour(rkCrystal, 5, 0));
 }
-#endif
 
 } // namespace
