@@ -80,6 +80,42 @@ const ProductionCase kProductions[] = {
     {"metal_deepest_computable_level", rkMetal, -119153, 0, 20.0L, 0},
 };
 
+// Every rounding of the formula, in its order: the fields come from
+// tests/core/rounding_reference.py (exact fractions, rounded once per operation), not from the code
+// under test. Each row is one where re-associating the deuterium product as factor * ((level * 10)
+// * temperature term) gives a neighbouring value instead.
+struct RoundingCase
+{
+    const char *name;
+    TResourceKind kind;
+    std::int32_t level;
+    std::int32_t temperature;
+    ExtendedFields expected;
+};
+
+using F = ExtendedFields;
+const RoundingCase kRoundings[] = {
+    {"deuterium_level_5_at_12", rkDeuterium, 5, 12, F{false, 0x4005, 0xCA47B1C0010C6F7B}},
+    {"deuterium_level_36_at_7", rkDeuterium, 36, 7, F{false, 0x400C, 0xDC230D992EF92796}},
+    {"deuterium_level_minus_3_at_40", rkDeuterium, -3, 40, F{true, 0x4003, 0xD860F0093B6E97F1}},
+};
+
+class RoundingTest : public ::testing::TestWithParam<RoundingCase>
+{
+};
+
+TEST_P(RoundingTest, RoundsEachOperationInTurn)
+{
+    const RoundingCase &c = GetParam();
+    const Extended perHour =
+        HourlyProduction(c.kind, Extended::fromInt(c.level), Extended::fromInt(c.temperature));
+    EXPECT_TRUE(sameBits(perHour, Extended::fromFields(c.expected)))
+        << ::testing::PrintToString(perHour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, RoundingTest, ::testing::ValuesIn(kRoundings),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 class ProductionTest : public ::testing::TestWithParam<ProductionCase>
 {
 };
