@@ -227,8 +227,11 @@ TEST(Production, RestoresTheCallersFlags)
 // inside, and the software arithmetic never reads the processor's rounding mode.
 TEST(Production, IgnoresTheCallersRounding)
 {
-    if (std::fesetround(FE_UPWARD) != 0)
+    // WebAssembly has one rounding mode, and its library accepts the request and ignores it.
+    if (std::fesetround(FE_UPWARD) != 0 || std::fegetround() != FE_UPWARD) {
+        std::fesetround(FE_TONEAREST);
         GTEST_SKIP() << "this processor's rounding mode cannot be changed";
+    }
     const long double metal = perHour(rkMetal, 1, 0);
     const long double crystal = perHour(rkCrystal, 5, 0);
     EXPECT_EQ(std::fegetround(), FE_UPWARD);
