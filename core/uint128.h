@@ -7,14 +7,168 @@
 //
 // GCC and Clang have unsigned __int128, which is a pair of 64-bit registers to them. Other
 // compilers, and every build with PELMORO_PORTABLE_INT128=1, get the two-word class below, which
-// offers only the operations the core uses, with the same results.
+// offers only the operations the core uses, with the same results (a test holds the two together
+// wherever the compiler has both).
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 
-#if defined(__SIZEOF_INT128__) && !PELMORO_PORTABLE_INT128
-
 namespace pelmoro {
+
+// Two 64-bit words. Shift counts run from 0 to 127 and divisors are not 0, as for the built-in
+// type; every other operation is defined for all operands.
+class TwoWordUInt128
+{
+public:
+    constexpr TwoWordUInt128() = default;
+    // Implicit, as a built-in integer widens.
+    constexpr TwoWordUInt128(std::uint64_t low) : m_low(low) {}
+
+    static constexpr TwoWordUInt128 fromWords(std::uint64_t high, std::uint64_t low)
+    {
+        TwoWordUInt128 x(low);
+        x.m_high = high;
+        return x;
+    }
+    friend constexpr std::uint64_t high64(TwoWordUInt128 x) { return x.m_high; }
+    friend constexpr std::uint64_t low64(TwoWordUInt128 x) { return x.m_low; }
+    // Keeps the low 64 bits, as the built-in conversion does.
+    explicit constexpr operator std::uint64_t() const { return m_low; }
+
+    friend constexpr bool operator==(TwoWordUInt128 a, TwoWordUInt128 b) = default;
+    friend constexpr std::strong_ordering operator<=>(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        return a.m_high != b.m_high ? a.m_high <=> b.m_high : a.m_low <=> b.m_low;
+    }
+
+    friend constexpr TwoWordUInt128 operator+(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        const std::uint64_t low = a.m_low + b.m_low;
+        return fromWords(a.m_high + b.m_high + (low < a.m_low ? 1 : 0), low);
+    }
+    friend constexpr TwoWordUInt128 operator-(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        return fromWords(a.m_high - b.m_high - (a.m_low < b.m_low ? 1 : 0), a.m_low - b.m_low);
+    }
+    friend constexpr TwoWordUInt128 operator-(TwoWordUInt128 a) { return TwoWordUInt128() - a; }
+    friend constexpr TwoWordUInt128 operator*(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        TwoWordUInt128 product = wideProduct(a.m_low, b.m_low);
+        product.m_high += a.m_high * b.m_low + a.m_low * b.m_high; // the rest wraps away
+        return product;
+    }
+    friend constexpr TwoWordUInt128 operator/(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        TwoWordUInt128 remainder;
+        return divide(a, b, remainder);
+    }
+    friend constexpr TwoWordUInt128 operator%(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        TwoWordUInt128 remainder;
+        divide(a, b, remainder);
+        return remainder;
+    }
+
+    friend constexpr TwoWordUInt128 operator&(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        return fromWords(a.m_high & b.m_high, a.m_low & b.m_low);
+    }
+    friend constexpr TwoWordUInt128 operator|(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        return fromWords(a.m_high | b.m_high, a.m_low | b.m_low);
+    }
+    friend constexpr TwoWordUInt128 operator^(TwoWordUInt128 a, TwoWordUInt128 b)
+    {
+        return fromWords(a.m_high ^ b.m_high, a.m_low ^ b.m_low);
+    }
+    friend constexpr TwoWordUInt128 operator~(TwoWordUInt128 a)
+    {
+        return fromWords(~a.m_high, ~a.m_low);
+    }
+
+    friend constexpr TwoWordUInt128 operator<<(TwoWordUInt128 a, int count)
+    {
+        if (count == 0)
+            return a;
+        if (count >= 64)
+            return fromWords(a.m_low << (count - 64), 0);
+        return fromWords(a.m_high << count | a.m_low >> (64 - count), a.m_low << count);
+    }
+    friend constexpr TwoWordUInt128 operator>>(TwoWordUInt128 a, int count)
+    {
+        if (count == 0)
+            return a;
+        if (count >= 64)
+            return TwoWordUInt128(a.m_high >> (count - 64));
+        return fromWords(a.m_high >> count, a.m_low >> count | a.m_high << (64 - count));
+    }
+
+    constexpr TwoWordUInt128 &operator+=(TwoWordUInt128 b) { return *this = *this + b; }
+    constexpr TwoWordUInt128 &operator-=(TwoWordUInt128 b) { return *this = *this - b; }
+    constexpr TwoWordUInt128 &operator/=(TwoWordUInt128 b) { return *this = *this / b; }
+    constexpr TwoWordUInt128 &operator%=(TwoWordUInt128 b) { return *this = *this % b; }
+    constexpr TwoWordUInt128 &operator|=(TwoWordUInt128 b) { return *this = *this | b; }
+    constexpr TwoWordUInt128 &operator<<=(int count) { return *this = *this << count; }
+    constexpr TwoWordUInt128 &operator>>=(int count) { return *this = *this >> count; }
+    constexpr TwoWordUInt128 &operator++() { return *this += 1; }
+
+private:
+    // a * b exactly, from 32-bit halves.
+    static constexpr TwoWordUInt128 wideProduct(std::uint64_t a, std::uint64_t b)
+    {
+        constexpr std::uint64_t kHalf = 0xFFFFFFFF;
+        const std::uint64_t low = (a & kHalf) * (b & kHalf);
+        const std::uint64_t cross1 = (a & kHalf) * (b >> 32);
+        const std::uint64_t cross2 = (a >> 32) * (b & kHalf);
+        const std::uint64_t high = (a >> 32) * (b >> 32);
+        const std::uint64_t middle = (low >> 32) + (cross1 & kHalf) + (cross2 & kHalf);
+        return fromWords(high + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32),
+                         middle << 32 | (low & kHalf));
+    }
+
+    static constexpr int bitLength(TwoWordUInt128 x)
+    {
+        return x.m_high != 0 ? 128 - std::countl_zero(x.m_high) : 64 - std::countl_zero(x.m_low);
+    }
+
+    // a / b, and a % b in remainder; b must not be 0. Numbers of one word, as counters mostly
+    // are, the processor divides; the rest is shifted and subtracted, one quotient bit per pass
+    // from the highest one that can be set.
+    static constexpr TwoWordUInt128 divide(TwoWordUInt128 a, TwoWordUInt128 b,
+                                           TwoWordUInt128 &remainder);
+
+    std::uint64_t m_low = 0;
+    std::uint64_t m_high = 0;
+};
+
+constexpr TwoWordUInt128 TwoWordUInt128::divide(TwoWordUInt128 a, TwoWordUInt128 b,
+                                                TwoWordUInt128 &remainder)
+{
+    if (a.m_high == 0 && b.m_high == 0) {
+        remainder = a.m_low % b.m_low;
+        return a.m_low / b.m_low;
+    }
+    if (a < b) {
+        remainder = a;
+        return 0;
+    }
+    const int shift = bitLength(a) - bitLength(b);
+    TwoWordUInt128 divisor = b << shift;
+    TwoWordUInt128 quotient;
+    for (int bit = shift; bit >= 0; --bit) {
+        quotient <<= 1;
+        if (a >= divisor) {
+            a -= divisor;
+            quotient |= 1;
+        }
+        divisor >>= 1;
+    }
+    remainder = a;
+    return quotient;
+}
+
+#if defined(__SIZEOF_INT128__) && !PELMORO_PORTABLE_INT128
 
 __extension__ typedef unsigned __int128 UInt128;
 
@@ -28,159 +182,10 @@ constexpr std::uint64_t low64(UInt128 x)
     return static_cast<std::uint64_t>(x);
 }
 
-} // namespace pelmoro
-
 #else
 
-#include <bit>
-
-namespace pelmoro {
-
-class UInt128
-{
-public:
-    constexpr UInt128() = default;
-    constexpr UInt128(std::uint64_t low) : m_low(low) {} // implicit, as for a built-in widening
-
-    static constexpr UInt128 fromWords(std::uint64_t high, std::uint64_t low)
-    {
-        UInt128 x(low);
-        x.m_high = high;
-        return x;
-    }
-    friend constexpr std::uint64_t high64(UInt128 x) { return x.m_high; }
-    friend constexpr std::uint64_t low64(UInt128 x) { return x.m_low; }
-    // Keeps the low 64 bits, as the built-in conversion does.
-    explicit constexpr operator std::uint64_t() const { return m_low; }
-
-    friend constexpr bool operator==(UInt128 a, UInt128 b) = default;
-    friend constexpr std::strong_ordering operator<=>(UInt128 a, UInt128 b)
-    {
-        return a.m_high != b.m_high ? a.m_high <=> b.m_high : a.m_low <=> b.m_low;
-    }
-
-    friend constexpr UInt128 operator+(UInt128 a, UInt128 b)
-    {
-        const std::uint64_t low = a.m_low + b.m_low;
-        return fromWords(a.m_high + b.m_high + (low < a.m_low ? 1 : 0), low);
-    }
-    friend constexpr UInt128 operator-(UInt128 a, UInt128 b)
-    {
-        return fromWords(a.m_high - b.m_high - (a.m_low < b.m_low ? 1 : 0), a.m_low - b.m_low);
-    }
-    friend constexpr UInt128 operator-(UInt128 a) { return UInt128() - a; }
-    friend constexpr UInt128 operator*(UInt128 a, UInt128 b)
-    {
-        UInt128 product = wideProduct(a.m_low, b.m_low);
-        product.m_high += a.m_high * b.m_low + a.m_low * b.m_high; // the rest wraps away
-        return product;
-    }
-    friend constexpr UInt128 operator/(UInt128 a, UInt128 b)
-    {
-        UInt128 remainder;
-        return divide(a, b, remainder);
-    }
-    friend constexpr UInt128 operator%(UInt128 a, UInt128 b)
-    {
-        UInt128 remainder;
-        divide(a, b, remainder);
-        return remainder;
-    }
-
-    friend constexpr UInt128 operator&(UInt128 a, UInt128 b)
-    {
-        return fromWords(a.m_high & b.m_high, a.m_low & b.m_low);
-    }
-    friend constexpr UInt128 operator|(UInt128 a, UInt128 b)
-    {
-        return fromWords(a.m_high | b.m_high, a.m_low | b.m_low);
-    }
-    friend constexpr UInt128 operator^(UInt128 a, UInt128 b)
-    {
-        return fromWords(a.m_high ^ b.m_high, a.m_low ^ b.m_low);
-    }
-    friend constexpr UInt128 operator~(UInt128 a) { return fromWords(~a.m_high, ~a.m_low); }
-
-    // Shift counts from 0 to 127, as for the built-in type.
-    friend constexpr UInt128 operator<<(UInt128 a, int count)
-    {
-        if (count == 0)
-            return a;
-        if (count >= 64)
-            return fromWords(a.m_low << (count - 64), 0);
-        return fromWords(a.m_high << count | a.m_low >> (64 - count), a.m_low << count);
-    }
-    friend constexpr UInt128 operator>>(UInt128 a, int count)
-    {
-        if (count == 0)
-            return a;
-        if (count >= 64)
-            return UInt128(a.m_high >> (count - 64));
-        return fromWords(a.m_high >> count, a.m_low >> count | a.m_high << (64 - count));
-    }
-
-    constexpr UInt128 &operator+=(UInt128 b) { return *this = *this + b; }
-    constexpr UInt128 &operator-=(UInt128 b) { return *this = *this - b; }
-    constexpr UInt128 &operator/=(UInt128 b) { return *this = *this / b; }
-    constexpr UInt128 &operator%=(UInt128 b) { return *this = *this % b; }
-    constexpr UInt128 &operator|=(UInt128 b) { return *this = *this | b; }
-    constexpr UInt128 &operator<<=(int count) { return *this = *this << count; }
-    constexpr UInt128 &operator>>=(int count) { return *this = *this >> count; }
-    constexpr UInt128 &operator++() { return *this += 1; }
-
-private:
-    // a * b exactly, from 32-bit halves.
-    static constexpr UInt128 wideProduct(std::uint64_t a, std::uint64_t b)
-    {
-        constexpr std::uint64_t kHalf = 0xFFFFFFFF;
-        const std::uint64_t low = (a & kHalf) * (b & kHalf);
-        const std::uint64_t cross1 = (a & kHalf) * (b >> 32);
-        const std::uint64_t cross2 = (a >> 32) * (b & kHalf);
-        const std::uint64_t high = (a >> 32) * (b >> 32);
-        const std::uint64_t middle = (low >> 32) + (cross1 & kHalf) + (cross2 & kHalf);
-        return fromWords(high + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32),
-                         middle << 32 | (low & kHalf));
-    }
-
-    static constexpr int bitLength(UInt128 x)
-    {
-        return x.m_high != 0 ? 128 - std::countl_zero(x.m_high) : 64 - std::countl_zero(x.m_low);
-    }
-
-    // a / b, and a % b in remainder; b must not be 0. Numbers of one word, as counters mostly
-    // are, the processor divides; the rest is shifted and subtracted, one quotient bit per pass
-    // from the highest one that can be set.
-    static constexpr UInt128 divide(UInt128 a, UInt128 b, UInt128 &remainder);
-
-    std::uint64_t m_low = 0;
-    std::uint64_t m_high = 0;
-};
-
-constexpr UInt128 UInt128::divide(UInt128 a, UInt128 b, UInt128 &remainder)
-{
-    if (a.m_high == 0 && b.m_high == 0) {
-        remainder = a.m_low % b.m_low;
-        return a.m_low / b.m_low;
-    }
-    if (a < b) {
-        remainder = a;
-        return 0;
-    }
-    const int shift = bitLength(a) - bitLength(b);
-    UInt128 divisor = b << shift;
-    UInt128 quotient;
-    for (int bit = shift; bit >= 0; --bit) {
-        quotient <<= 1;
-        if (a >= divisor) {
-            a -= divisor;
-            quotient |= 1;
-        }
-        divisor >>= 1;
-    }
-    remainder = a;
-    return quotient;
-}
-
-} // namespace pelmoro
+using UInt128 = TwoWordUInt128;
 
 #endif
+
+} // namespace pelmoro
