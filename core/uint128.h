@@ -132,9 +132,16 @@ private:
         return x.m_high != 0 ? 128 - std::countl_zero(x.m_high) : 64 - std::countl_zero(x.m_low);
     }
 
-    // a / b, and a % b in remainder; b must not be 0. Numbers of one word, as counters mostly
-    // are, the processor divides; the rest is shifted and subtracted, one quotient bit per pass
-    // from the highest one that can be set.
+    // (high * 2^64 + low) / divisor for high < divisor, so that the quotient fits one word, and
+    // the remainder: two quotient digits of 32 bits, each estimated from the leading digits of
+    // the normalised divisor and corrected at most twice (Knuth's algorithm D, as Hacker's
+    // Delight writes it for a two-word dividend).
+    static constexpr std::uint64_t divideWords(std::uint64_t high, std::uint64_t low,
+                                               std::uint64_t divisor, std::uint64_t &remainder);
+
+    // a / b, and a % b in remainder; b must not be 0. A divisor of one word, which is all the
+    // core uses, takes the processor's division and divideWords; a wider one is shifted and
+    // subtracted, one quotient bit per pass.
     static constexpr TwoWordUInt128 divide(TwoWordUInt128 a, TwoWordUInt128 b,
                                            TwoWordUInt128 &remainder);
 
@@ -142,12 +149,53 @@ private:
     std::uint64_t m_high = 0;
 };
 
+constexpr std::uint64_t TwoWordUInt128::divideWords(std::uint64_t high, std::uint64_t low,
+                                                    std::uint64_t divisor, std::uint64_t &remainder)
+{
+    constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
+    const int shift = std::countl_zero(divisor);
+    divisor <<= shift;
+    const std::uint64_t d1 = divisor >> 32;
+    const std::uint64_t d0 = divisor & (kDigit - 1);
+    const std::uint64_t top = high << shift | (shift == 0 ? 0 : low >> (64 - shift));
+    const std::uint64_t rest = low << shift;
+    const std::uint64_t n1 = rest >> 32;
+    const std::uint64_t n0 = rest & (kDigit - 1);
+
+    std::uint64_t q1 = top / d1;
+    std::uint64_t r = top - q1 * d1;
+    while (q1 >= kDigit || q1 * d0 > (r << 32 | n1)) {
+        --q1;
+        r += d1;
+        if (r >= kDigit)
+            break;
+    }
+    const std::uint64_t middle = (top << 32 | n1) - q1 * divisor; // exact modulo 2^64
+    std::uint64_t q0 = middle / d1;
+    r = middle - q0 * d1;
+    while (q0 >= kDigit || q0 * d0 > (r << 32 | n0)) {
+        --q0;
+        r += d1;
+        if (r >= kDigit)
+            break;
+    }
+    remainder = ((middle << 32 | n0) - q0 * divisor) >> shift;
+    return q1 << 32 | q0;
+}
+
 constexpr TwoWordUInt128 TwoWordUInt128::divide(TwoWordUInt128 a, TwoWordUInt128 b,
                                                 TwoWordUInt128 &remainder)
 {
-    if (a.m_high == 0 && b.m_high == 0) {
-        remainder = a.m_low % b.m_low;
-        return a.m_low / b.m_low;
+    if (b.m_high == 0) {
+        if (a.m_high == 0) {
+            remainder = a.m_low % b.m_low;
+            return a.m_low / b.m_low;
+        }
+        const std::uint64_t quotientHigh = a.m_high / b.m_low;
+        std::uint64_t rest = 0;
+        const std::uint64_t quotientLow = divideWords(a.m_high % b.m_low, a.m_low, b.m_low, rest);
+        remainder = rest;
+        return fromWords(quotientHigh, quotientLow);
     }
     if (a < b) {
         remainder = a;
