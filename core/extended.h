@@ -5,25 +5,20 @@
 // an Extended, and every operation rounds to nearest (ties to even) at the full 64-bit
 // significand, with gradual underflow to subnormals and overflow to infinity, as the x87 does.
 //
-// Two implementations give the same bits. Where long double is the x87 type (GCC or Clang on
-// x86) the hardware computes: PELMORO_X87_HARDWARE is 1 and Extended wraps a long double.
-// Everywhere else, or when the build forces it (PELMORO_SOFT_EXTENDED), our own integer
-// arithmetic below computes instead; a differential test holds it against the hardware.
+// Two implementations of this one interface give the same bits, and the build links one of
+// them: core/extended_x87.cpp, where long double is the x87 type (GCC or Clang on x86), lets the
+// hardware compute; core/extended_software.cpp, everywhere else or when the build asks for it
+// (PELMORO_SOFT_EXTENDED), computes with our own integer arithmetic (core/softfloat.h), which a
+// differential test holds against the hardware.
 //
 // The status flags that count as errors are collected per thread on both paths and are read
 // through FpuGuard: invalid operation, division by zero and overflow. Underflow, denormal
 // operands and inexact results are never errors and are not kept.
 
-#include <cstdint>
-
-#if PELMORO_X87_HARDWARE
+#include <bit>
 #include <cfenv>
-#include <cstring>
-#include <limits>
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "the hardware path needs long double to be the x87 80-bit extended type");
-#endif
+#include <compare>
+#include <cstdint>
 
 namespace pelmoro {
 
@@ -48,8 +43,31 @@ struct ExtendedFields
     {
         return (exponent == 0 ? 1 : exponent) - 1 + kMinGridExponent;
     }
+    // Zeros, subnormals, pseudo-denormals, normals and infinities; not NaNs, nor the invalid
+    // operands (unnormals, pseudo-infinities, pseudo-NaNs) that lack the integer bit.
+    constexpr bool isNumber() const
+    {
+        if (exponent == kMaxExponent)
+            return significand == kIntegerBit;
+        return exponent == 0 || (significand & kIntegerBit) != 0;
+    }
     constexpr bool operator==(const ExtendedFields &) const = default;
 };
+
+// The order of two numbers (isNumber()): the zeros are equal whatever their signs, and a value of
+// either exponent field 0 or 1 lies on the grid of field 1, so magnitudes are in (grid exponent,
+// significand) order. Compares raise no flag for numbers, so both implementations share this.
+constexpr std::partial_ordering orderOfNumbers(const ExtendedFields &a, const ExtendedFields &b)
+{
+    if (a.significand == 0 && b.significand == 0)
+        return std::partial_ordering::equivalent;
+    if (a.negative != b.negative)
+        return a.negative ? std::partial_ordering::less : std::partial_ordering::greater;
+    const int ea = a.gridExponent();
+    const int eb = b.gridExponent();
+    const std::strong_ordering magnitude = ea != eb ? ea <=> eb : a.significand <=> b.significand;
+    return a.negative ? 0 <=> magnitude : magnitude;
+}
 
 // The status flags that count as errors.
 enum ExtendedError : unsigned
@@ -59,123 +77,64 @@ enum ExtendedError : unsigned
     eeOverflow = 1u << 2,
 };
 
-// The software arithmetic on fields; `errors` collects the ExtendedError flags an operation
-// raises. Operands that integer inputs never produce are treated as the x87 treats them:
-// signalling NaNs are quietened with an invalid-operation error, pseudo-denormals (field 0 with
-// the integer bit set) count as exponent 1, and unnormals, pseudo-infinities and pseudo-NaNs
-// (a missing integer bit at a non-zero field) are invalid operands that give the default NaN.
-namespace softfloat {
-
-ExtendedFields add(const ExtendedFields &a, const ExtendedFields &b, unsigned &errors);
-ExtendedFields multiply(const ExtendedFields &a, const ExtendedFields &b, unsigned &errors);
-ExtendedFields divide(const ExtendedFields &a, const ExtendedFields &b, unsigned &errors);
-ExtendedFields fromInt(std::int32_t value);
-
-// -1, 0 or +1 for less, equal or greater; 2 when unordered (a NaN or an invalid operand). Raises
-// invalid operation for signalling NaNs and invalid operands only, like a quiet comparison.
-int compare(const ExtendedFields &a, const ExtendedFields &b, unsigned &errors);
-
-} // namespace softfloat
-
 class Extended
 {
 public:
     constexpr Extended() = default; // +0
 
-    static Extended fromInt(std::int32_t value); // exact
-    static Extended fromFields(const ExtendedFields &fields);
-    ExtendedFields fields() const;
+    // Exact, and raising nothing, so the same on both implementations.
+    static constexpr Extended fromInt(std::int32_t value);
+    static constexpr Extended fromFields(const ExtendedFields &fields)
+    {
+        Extended x;
+        x.m_fields = fields;
+        return x;
+    }
+    constexpr ExtendedFields fields() const { return m_fields; }
 
-    bool isFinite() const;
+    constexpr bool isFinite() const { return m_fields.exponent != ExtendedFields::kMaxExponent; }
 
     friend Extended operator+(Extended a, Extended b);
     friend Extended operator*(Extended a, Extended b);
     friend Extended operator/(Extended a, Extended b);
 
-    // Ordered comparisons: false whenever a NaN is involved (!= is then true).
-    friend bool operator==(Extended a, Extended b);
-    friend bool operator<(Extended a, Extended b);
-    friend bool operator<=(Extended a, Extended b);
+    // Ordered comparisons: false whenever a NaN is involved (!= is then true). Like the x87's
+    // quiet comparisons they raise invalid operation for signalling NaNs and invalid operands only.
+    friend bool operator==(Extended a, Extended b) { return order(a, b) == 0; }
+    friend bool operator<(Extended a, Extended b) { return order(a, b) < 0; }
+    friend bool operator<=(Extended a, Extended b) { return order(a, b) <= 0; }
     friend bool operator!=(Extended a, Extended b) { return !(a == b); }
     friend bool operator>(Extended a, Extended b) { return b < a; }
     friend bool operator>=(Extended a, Extended b) { return b <= a; }
 
-#if PELMORO_X87_HARDWARE
-    explicit Extended(long double value) : m_value(value) {}
-    long double hardware() const
+private:
+    // Numbers are compared inline, in integers, as the stepping compares at every step; a NaN or
+    // an invalid operand goes to the implementation, which raises the flags the x87 raises.
+    static std::partial_ordering order(Extended a, Extended b)
     {
-        return m_value;
+        if (a.m_fields.isNumber() && b.m_fields.isNumber())
+            return orderOfNumbers(a.m_fields, b.m_fields);
+        return orderOfOthers(a, b);
     }
+    static std::partial_ordering orderOfOthers(Extended a, Extended b);
 
-private:
-    long double m_value = 0;
-#else
-private:
+    // Both implementations keep the fields, which the stepping reads and builds at every step;
+    // the x87 one loads them into the hardware for each operation.
     ExtendedFields m_fields;
-#endif
 };
 
-#if PELMORO_X87_HARDWARE
-// Reading and building by fields and comparing are inline: the stepping does them at every step,
-// and they raise no flag that matters (a comparison only for signalling NaNs).
-namespace x87layout {
-// In memory an x87 extended value is its significand (8 bytes, little-endian) followed by the
-// sign bit and the 15-bit biased exponent (2 bytes).
-inline constexpr std::size_t kSignificandOffset = 0;
-inline constexpr std::size_t kSignExponentOffset = 8;
-inline constexpr std::uint16_t kSignBit = 0x8000;
-} // namespace x87layout
-
-inline Extended Extended::fromFields(const ExtendedFields &fields)
+constexpr Extended Extended::fromInt(std::int32_t value)
 {
-    using namespace x87layout;
-    const auto signExponent =
-        static_cast<std::uint16_t>((fields.negative ? kSignBit : 0) | fields.exponent);
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes + kSignificandOffset, &fields.significand, sizeof fields.significand);
-    std::memcpy(bytes + kSignExponentOffset, &signExponent, sizeof signExponent);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return Extended(value);
-}
-
-inline ExtendedFields Extended::fields() const
-{
-    using namespace x87layout;
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &m_value, sizeof bytes);
-    ExtendedFields fields;
-    std::uint16_t signExponent;
-    std::memcpy(&fields.significand, bytes + kSignificandOffset, sizeof fields.significand);
-    std::memcpy(&signExponent, bytes + kSignExponentOffset, sizeof signExponent);
-    fields.negative = (signExponent & kSignBit) != 0;
-    fields.exponent = static_cast<std::uint16_t>(signExponent & ExtendedFields::kMaxExponent);
-    return fields;
-}
-
-inline bool operator==(Extended a, Extended b)
-{
-    return a.m_value == b.m_value;
-}
-
-inline bool operator<(Extended a, Extended b)
-{
-    return __builtin_isless(a.m_value, b.m_value);
-}
-
-inline bool operator<=(Extended a, Extended b)
-{
-    return __builtin_islessequal(a.m_value, b.m_value);
-}
-
-// e^x and ln x by the hardware's library, for the one level whose factor is defined through them.
-Extended naturalExp(Extended x);
-Extended naturalLog(Extended x);
-#endif
-
-inline bool Extended::isFinite() const
-{
-    return fields().exponent != ExtendedFields::kMaxExponent;
+    if (value == 0)
+        return Extended();
+    const bool negative = value < 0;
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(value))
+                 : static_cast<std::uint64_t>(value);
+    const int leading = std::countl_zero(magnitude);
+    const int field =
+        ExtendedFields::kExponentBias + (ExtendedFields::kSignificandBits - 1) - leading;
+    return fromFields({negative, static_cast<std::uint16_t>(field), magnitude << leading});
 }
 
 // Runs a calculation in the arithmetic it is defined for and gives the caller's back.
@@ -196,11 +155,12 @@ public:
     void clear();
 
 private:
-#if PELMORO_X87_HARDWARE
-    std::fenv_t m_saved;
-#else
-    unsigned m_saved;
-#endif
+    // The caller's state as each implementation keeps it: the hardware's whole floating-point
+    // environment, or the error flags the software arithmetic collects.
+    union Saved {
+        std::fenv_t environment;
+        unsigned errors;
+    } m_saved;
 };
 
 } // namespace pelmoro

@@ -5,6 +5,7 @@
 
 #include "core/calc.h"
 #include "core/extended.h"
+#include "core/uint128.h"
 
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ namespace pelmoro {
 
 // Minute, hour and day counters. An extended real would stop counting at 2^64; the slowest
 // resource that still gets there takes about 2^66 minutes, so 128 bits hold every count.
-__extension__ typedef unsigned __int128 Counter;
+using Counter = UInt128;
 
 // The working record of one resource during a run.
 struct TResourceState

@@ -38,17 +38,13 @@ Extended LevelFactor(Extended level)
     const ExtendedFields fields = level.fields();
     const std::optional<std::uint32_t> magnitude = smallWholeMagnitude(fields);
     if (!magnitude) {
-        // Among 32-bit levels only -2147483648 gets here. Its factor is e^(L ln 1.1), and
-        // L ln 1.1 is about -2.05e8, far below ln of the smallest subnormal (about -11400): the
-        // exponential rounds to +0, an underflow and no error. The hardware evaluates it; the
-        // software path has no exponential and gives that +0 directly.
-#if PELMORO_X87_HARDWARE
-        return naturalExp(level * naturalLog(kGrowthBase));
-#else
-        // Levels come from 32-bit integers, so this is a negative one of magnitude 2^31.
-        assert(fields.negative && fields.exponent >= F::kExponentBias + 31);
+        // Levels come from 32-bit integers, so this is -2147483648, the one whose magnitude is
+        // 2^31. Its factor is 1.1^L = e^(L ln 1.1), and L ln 1.1 is about -2.05e8, far below ln of
+        // the smallest subnormal (about -11400): the exact factor rounds to +0, an underflow and
+        // no error, whichever way it is evaluated.
+        assert(fields.negative && fields.exponent == F::kExponentBias + 31 &&
+               fields.significand == F::kIntegerBit);
         return Extended();
-#endif
     }
     std::uint32_t n = *magnitude;
     const Extended one = Extended::fromInt(1);

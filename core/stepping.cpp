@@ -1,6 +1,5 @@
 #include "core/pipeline.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -8,36 +7,47 @@ namespace pelmoro {
 
 namespace {
 
-__extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
+// Positions and distances on a stretch's grid are signed. They are kept in two's complement in
+// the core's unsigned 128-bit type, whose sums, differences and products wrap the same way; all
+// of them stay far inside +-2^127, where the sign bit tells the sign.
+constexpr UInt128 kSignBit = UInt128{1} << 127;
+constexpr UInt128 kTwo63 = UInt128{1} << 63;
+constexpr UInt128 kTwo64 = UInt128{1} << 64;
+constexpr UInt128 kSaturated = UInt128{1} << 100; // beyond any stretch
 
-constexpr Int128 kTwo63 = Int128{1} << 63;
-constexpr Int128 kTwo64 = Int128{1} << 64;
-constexpr Int128 kSaturated = Int128{1} << 100; // beyond any stretch
+bool isNegative(UInt128 x)
+{
+    return (x & kSignBit) != 0;
+}
+
+bool signedLess(UInt128 x, UInt128 y)
+{
+    return (x ^ kSignBit) < (y ^ kSignBit);
+}
 
 using F = ExtendedFields;
 
 // a * 2^q for |a| <= 2^64 on the grid of a stretch (exact by construction); 0 gives +0, as an
 // exact sum of opposite values does when rounding to nearest.
-Extended packOnGrid(Int128 a, int q)
+Extended packOnGrid(UInt128 a, int q)
 {
-    UInt128 magnitude = static_cast<UInt128>(a < 0 ? -a : a);
+    const bool negative = isNegative(a);
+    UInt128 magnitude = negative ? -a : a;
     int field = q - F::kMinGridExponent + 1;
-    if (magnitude == static_cast<UInt128>(kTwo64)) {
+    if (magnitude == kTwo64) {
         magnitude >>= 1;
         ++field;
     }
     if (magnitude < F::kIntegerBit)
         field = 0; // only in the subnormal region, whose grid is that of field 1
-    return Extended::fromFields(
-        {a < 0, static_cast<std::uint16_t>(field), static_cast<std::uint64_t>(magnitude)});
+    return Extended::fromFields({negative, static_cast<std::uint16_t>(field), low64(magnitude)});
 }
 
 // x / 2^q split into its whole part (towards zero) and whether a fraction remains, and how it
 // compares with one half (-1 below, 0 equal, +1 above). Whole parts saturate far beyond 2^64.
 struct Scaled
 {
-    Int128 whole;
+    UInt128 whole; // two's complement
     bool fraction;
     int halfComparison;
 };
@@ -51,12 +61,12 @@ Scaled scaleToGrid(const ExtendedFields &x, int q)
     Scaled result{0, false, -1};
     if (shift >= 0) {
         const int bits = 64 - std::countl_zero(x.significand);
-        result.whole = bits + shift > 100 ? kSaturated : static_cast<Int128>(significand << shift);
+        result.whole = bits + shift > 100 ? kSaturated : significand << shift;
     } else if (shift > -128) {
         const int right = -shift;
         const UInt128 rest = significand & ((UInt128{1} << right) - 1);
         const UInt128 half = UInt128{1} << (right - 1);
-        result.whole = static_cast<Int128>(significand >> right);
+        result.whole = significand >> right;
         result.fraction = rest != 0;
         result.halfComparison = rest < half ? -1 : rest > half ? 1 : 0;
     } else {
@@ -85,13 +95,13 @@ Counter bulkSteps(Extended &stock, const ExtendedFields &requirement,
     const ExtendedFields s = stock.fields();
     const bool uniform = s.exponent <= 1;
     const int q = s.gridExponent();
-    const Int128 a = s.negative ? -Int128{s.significand} : Int128{s.significand};
+    const UInt128 a = s.negative ? -UInt128{s.significand} : UInt128{s.significand};
 
-    const Scaled p = scaleToGrid(production, q);
-    if (p.whole >= (Int128{1} << 62))
+    const Scaled p = scaleToGrid(production, q); // positive, so an unsigned comparison will do
+    if (p.whole >= UInt128{1} << 62)
         return 0; // moves a quarter binade or more per step: few steps, taken literally
-    const Int128 k = p.whole;
-    Int128 d = 0;
+    const UInt128 k = p.whole;
+    UInt128 d = 0;
     if (p.halfComparison < 0) {
         d = k;
     } else if (p.halfComparison > 0) {
@@ -107,20 +117,21 @@ Counter bulkSteps(Extended &stock, const ExtendedFields &requirement,
     // The largest A from which a step's exact sum A + P stays inside the stretch: below 2^64 at
     // the top (towards the next binade), at or below -2^63 for negative binades (past it the
     // spacing halves). ceil(P) keeps the bound on the safe side.
-    const Int128 ceilP = p.fraction ? k + 1 : k;
-    Int128 last = (uniform || !s.negative) ? kTwo64 - ceilP - 1 : -kTwo63 - ceilP;
+    const UInt128 ceilP = p.fraction ? k + 1 : k;
+    UInt128 last = (uniform || !s.negative) ? kTwo64 - ceilP - 1 : -kTwo63 - ceilP;
 
     // The loop goes on only while A < requirement / u, i.e. while A < ceil(requirement / u).
     // (A fraction remains only of a finite, non-zero requirement, so its sign says it is > 0.)
     const Scaled r = scaleToGrid(requirement, q);
-    const Int128 ceilR = r.whole + (r.fraction && !requirement.negative ? 1 : 0);
-    last = std::min(last, ceilR - 1);
-    if (a > last)
+    const UInt128 ceilR = r.whole + (r.fraction && !requirement.negative ? 1 : 0);
+    if (signedLess(ceilR - 1, last))
+        last = ceilR - 1;
+    if (signedLess(last, a))
         return 0;
 
-    const Int128 steps = (last - a) / d + 1;
+    const UInt128 steps = (last - a) / d + 1; // last - a >= 0 and d > 0
     stock = packOnGrid(a + steps * d, q);
-    return static_cast<Counter>(steps);
+    return steps;
 }
 
 } // namespace
@@ -180,7 +191,7 @@ std::string counterText(Counter counter)
     char *end = digits + sizeof digits;
     char *p = end;
     do {
-        *--p = static_cast<char>('0' + static_cast<int>(counter % 10));
+        *--p = static_cast<char>('0' + low64(counter % 10));
         counter /= 10;
     } while (counter != 0);
     return std::string(p, end);

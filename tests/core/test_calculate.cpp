@@ -89,6 +89,14 @@ const CalculateCase kCalculations[] = {
     {"deuterium_too_small_to_add",
      input({"", "", "-1000000"}, {1, 1, -119000}, {"", "", "0"}, "1000"),
      {"0", "0", "0", "0", "0", "0", inf, inf, inf}},
+    // 53 / 60 rounded once: the stock lands exactly on the requirement, or just below it after
+    // hourly * (1 / 60), which rounds twice. Counts from tests/core/rounding_reference.py.
+    {"metal_lands_on_the_requirement_in_61_minutes",
+     input({"-34", "", ""}, {1, 1, 1}, {"19", "", ""}, ""),
+     {"0", "1", "1", "0", "0", "0", "0", "0", "0"}},
+    {"metal_lands_on_the_requirement_in_121_minutes",
+     input({"-90", "", ""}, {1, 1, 1}, {"16", "", ""}, ""),
+     {"0", "2", "1", "0", "0", "0", "0", "0", "0"}},
     // The largest deficit at metal level 1: about 4.86e9 minutes.
     {"widest_metal_deficit",
      input({"-2147483648", "", ""}, {1, 1, 1}, {"2147483647", "", ""}, ""),

@@ -1,6 +1,7 @@
-// The software extended arithmetic against the x87 unit, bit for bit: every operation's result
-// and the error flags it raises, on operand pairs chosen where rounding is hardest. Built only
-// where the hardware path exists. PELMORO_EXTENDED_PAIRS sets the number of pairs (a long run).
+// The software extended arithmetic and the core's Extended against the x87 unit, bit for bit:
+// every operation's result and the error flags it raises, on operand pairs chosen where rounding
+// is hardest. Built only where the hardware path exists. PELMORO_EXTENDED_PAIRS sets the number of
+// pairs (a long run).
 
 #include "core/extended.h"
 #include "tests/support/extended_differential.h"
@@ -17,12 +18,14 @@
 namespace {
 
 using namespace pelmoro;
+using pelmoro::testing::extended;
 using pelmoro::testing::ExtendedPairs;
 using pelmoro::testing::hardware;
 using pelmoro::testing::name;
 using pelmoro::testing::Op;
 using pelmoro::testing::Outcome;
 using pelmoro::testing::software;
+using pelmoro::testing::x87Fields;
 using F = ExtendedFields;
 
 std::string hex(const F &f)
@@ -36,7 +39,8 @@ std::string hex(const F &f)
 std::string describe(const Outcome &o)
 {
     std::ostringstream out;
-    out << hex(o.value) << " order " << o.order << " errors " << o.errors;
+    out << hex(o.value) << " order " << name(o.order) << (o.lessOrEqual ? " <=" : " not <=")
+        << " errors " << o.errors;
     return out.str();
 }
 
@@ -58,13 +62,14 @@ TEST(SoftwareExtended, MatchesTheX87OnEdgeBiasedPairs)
         for (Op op : pelmoro::testing::kOps) {
             const Outcome hw = hardware(op, a, b);
             const Outcome sw = software(op, a, b);
-            if (hw == sw)
+            const Outcome type = extended(op, a, b);
+            if (hw == sw && hw == type)
                 continue;
             ++mismatches;
             if (shown++ < 20)
                 ADD_FAILURE() << hex(a) << ' ' << name(op) << ' ' << hex(b) << " (pair kind "
                               << pairs.lastKind() << "): x87 " << describe(hw) << ", software "
-                              << describe(sw);
+                              << describe(sw) << ", Extended " << describe(type);
         }
     }
     EXPECT_EQ(mismatches, 0) << "of " << count << " pairs";
@@ -87,9 +92,9 @@ TEST(SoftwareExtended, GeneratorCoversEveryKind)
 // rounds the decimal literals.
 TEST(SoftwareExtended, ConstantsAreTheNearestValues)
 {
-    EXPECT_EQ(Extended(1.1L).fields(), (F{false, F::kExponentBias, 0x8CCCCCCCCCCCCCCD}));
-    EXPECT_EQ(Extended(-0.002L).fields(), (F{true, F::kExponentBias - 9, 0x83126E978D4FDF3B}));
-    EXPECT_EQ(Extended(1.28L).fields(), (F{false, F::kExponentBias, 0xA3D70A3D70A3D70A}));
+    EXPECT_EQ(x87Fields(1.1L), (F{false, F::kExponentBias, 0x8CCCCCCCCCCCCCCD}));
+    EXPECT_EQ(x87Fields(-0.002L), (F{true, F::kExponentBias - 9, 0x83126E978D4FDF3B}));
+    EXPECT_EQ(x87Fields(1.28L), (F{false, F::kExponentBias, 0xA3D70A3D70A3D70A}));
 }
 
 // Exact conversion of every 32-bit integer edge.
@@ -97,7 +102,7 @@ TEST(SoftwareExtended, IntegersConvertExactly)
 {
     for (std::int32_t v : {0, 1, -1, 2, 3, 1000, -1000, 0x7FFFFFFF, -0x7FFFFFFF - 1, 0x40000000,
                            -0x40000001, 123456789})
-        EXPECT_EQ(softfloat::fromInt(v), Extended(static_cast<long double>(v)).fields()) << v;
+        EXPECT_EQ(Extended::fromInt(v).fields(), x87Fields(static_cast<long double>(v))) << v;
 }
 
 } // namespace

@@ -80,6 +80,42 @@ const ProductionCase kProductions[] = {
     {"metal_deepest_computable_level", rkMetal, -119153, 0, 20.0L, 0},
 };
 
+// Every rounding of the formula, in its order: the fields come from
+// tests/core/rounding_reference.py (exact fractions, rounded once per operation), not from the code
+// under test. Each row is one where re-associating the deuterium product as factor * ((level * 10)
+// * temperature term) gives a neighbouring value instead.
+struct RoundingCase
+{
+    const char *name;
+    TResourceKind kind;
+    std::int32_t level;
+    std::int32_t temperature;
+    ExtendedFields expected;
+};
+
+using F = ExtendedFields;
+const RoundingCase kRoundings[] = {
+    {"deuterium_level_5_at_12", rkDeuterium, 5, 12, F{false, 0x4005, 0xCA47B1C0010C6F7B}},
+    {"deuterium_level_36_at_7", rkDeuterium, 36, 7, F{false, 0x400C, 0xDC230D992EF92796}},
+    {"deuterium_level_minus_3_at_40", rkDeuterium, -3, 40, F{true, 0x4003, 0xD860F0093B6E97F1}},
+};
+
+class RoundingTest : public ::testing::TestWithParam<RoundingCase>
+{
+};
+
+TEST_P(RoundingTest, RoundsEachOperationInTurn)
+{
+    const RoundingCase &c = GetParam();
+    const Extended perHour =
+        HourlyProduction(c.kind, Extended::fromInt(c.level), Extended::fromInt(c.temperature));
+    EXPECT_TRUE(sameBits(perHour, Extended::fromFields(c.expected)))
+        << ::testing::PrintToString(perHour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, RoundingTest, ::testing::ValuesIn(kRoundings),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 class ProductionTest : public ::testing::TestWithParam<ProductionCase>
 {
 };
@@ -187,11 +223,15 @@ TEST(Production, RestoresTheCallersFlags)
     EXPECT_EQ(caller.errors(), 0u);
 }
 
-#if PELMORO_X87_HARDWARE
-// Whatever the caller set, the hardware computes at 64 bits rounding to nearest inside.
+// Whatever the caller set, the calculation rounds to nearest at 64 bits: the x87 unit is set so
+// inside, and the software arithmetic never reads the processor's rounding mode.
 TEST(Production, IgnoresTheCallersRounding)
 {
-    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    // WebAssembly has one rounding mode, and its library accepts the request and ignores it.
+    if (std::fesetround(FE_UPWARD) != 0 || std::fegetround() != FE_UPWARD) {
+        std::fesetround(FE_TONEAREST);
+        GTEST_SKIP() << "this processor's rounding mode cannot be changed";
+    }
     const long double metal = perHour(rkMetal, 1, 0);
     const long double crystal = perHour(rkCrystal, 5, 0);
     EXPECT_EQ(std::fegetround(), FE_UPWARD);
@@ -199,6 +239,5 @@ TEST(Production, IgnoresTheCallersRounding)
     EXPECT_EQ(metal, 53.0L);
     EXPECT_EQ(crystal, perHour(rkCrystal, 5, 0));
 }
-#endif
 
 } // namespace

@@ -1,10 +1,15 @@
 #pragma once
 
-// One operation on two extended values done twice, by the x87 unit and by the software
-// arithmetic, with what each gives: the result's fields, the error flags and, for a comparison,
-// the order. The differential test and the fuzz target compare the two. x87 hosts only.
+// One operation on two extended values done three ways, by the x87 unit itself, by the software
+// arithmetic and by the core's Extended as this build makes it, with what each gives: the
+// result's fields, the error flags and, for a comparison, the order. The differential test and
+// the fuzz target compare the three. x87 hosts only.
 
 #include "core/extended.h"
+#include "core/softfloat.h"
+
+#include <compare>
+#include <cstring>
 
 namespace pelmoro::testing {
 
@@ -12,9 +17,49 @@ struct Outcome
 {
     ExtendedFields value;
     unsigned errors = 0;
-    int order = 0; // comparisons: -1, 0, 1, or 2 when unordered
+    std::partial_ordering order = std::partial_ordering::equivalent; // comparisons only
+    bool lessOrEqual = true; // comparisons: what <= says, which must agree with the order
     bool operator==(const Outcome &) const = default;
 };
+
+inline const char *name(std::partial_ordering order)
+{
+    if (order == std::partial_ordering::less)
+        return "less";
+    if (order == std::partial_ordering::equivalent)
+        return "equal";
+    if (order == std::partial_ordering::greater)
+        return "greater";
+    return "unordered";
+}
+
+// A long double on these hosts is the x87's ten-byte value: the significand in its first eight
+// bytes, then the sign and the biased exponent in two more (little-endian).
+inline ExtendedFields x87Fields(long double value)
+{
+    static_assert(sizeof(long double) >= 10);
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    ExtendedFields fields;
+    std::uint16_t signExponent;
+    std::memcpy(&fields.significand, bytes, sizeof fields.significand);
+    std::memcpy(&signExponent, bytes + 8, sizeof signExponent);
+    fields.negative = (signExponent & 0x8000) != 0;
+    fields.exponent = static_cast<std::uint16_t>(signExponent & ExtendedFields::kMaxExponent);
+    return fields;
+}
+
+inline long double x87Value(const ExtendedFields &fields)
+{
+    const auto signExponent =
+        static_cast<std::uint16_t>((fields.negative ? 0x8000 : 0) | fields.exponent);
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &fields.significand, sizeof fields.significand);
+    std::memcpy(bytes + 8, &signExponent, sizeof signExponent);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
 
 enum class Op
 {
@@ -39,7 +84,52 @@ inline const char *name(Op op)
     return "?";
 }
 
+inline std::partial_ordering orderFrom(bool less, bool equal, bool greater)
+{
+    return less      ? std::partial_ordering::less
+           : equal   ? std::partial_ordering::equivalent
+           : greater ? std::partial_ordering::greater
+                     : std::partial_ordering::unordered;
+}
+
+// The x87 unit on long doubles. Each result goes through a volatile variable, so that the
+// instruction runs before the flags are read.
 inline Outcome hardware(Op op, const ExtendedFields &a, const ExtendedFields &b)
+{
+    FpuGuard guard;
+    const long double x = x87Value(a);
+    const long double y = x87Value(b);
+    Outcome out;
+    volatile long double result = 0;
+    switch (op) {
+    case Op::Add:
+        result = x + y;
+        break;
+    case Op::Multiply:
+        result = x * y;
+        break;
+    case Op::Divide:
+        result = x / y;
+        break;
+    case Op::Compare: {
+        // Each of these is one quiet compare instruction, and each raises the same flags.
+        const volatile bool less = __builtin_isless(x, y);
+        const volatile bool equal = x == y;
+        const volatile bool greater = __builtin_isgreater(x, y);
+        const volatile bool lessOrEqual = __builtin_islessequal(x, y);
+        out.order = orderFrom(less, equal, greater);
+        out.lessOrEqual = lessOrEqual;
+        break;
+    }
+    }
+    if (op != Op::Compare)
+        out.value = x87Fields(result);
+    out.errors = guard.errors();
+    return out;
+}
+
+// The core's Extended, through its operators.
+inline Outcome extended(Op op, const ExtendedFields &a, const ExtendedFields &b)
 {
     FpuGuard guard;
     const Extended x = Extended::fromFields(a);
@@ -56,10 +146,8 @@ inline Outcome hardware(Op op, const ExtendedFields &a, const ExtendedFields &b)
         out.value = (x / y).fields();
         break;
     case Op::Compare:
-        out.order = x < y ? -1 : x == y ? 0 : y < x ? 1 : 2;
-        // <= must agree with < and ==.
-        if ((x <= y) != (out.order == -1 || out.order == 0))
-            out.order = 99;
+        out.order = orderFrom(x < y, x == y, y < x);
+        out.lessOrEqual = x <= y;
         break;
     }
     out.errors = guard.errors();
@@ -80,9 +168,10 @@ inline Outcome software(Op op, const ExtendedFields &a, const ExtendedFields &b)
         out.value = softfloat::divide(a, b, out.errors);
         break;
     case Op::Compare: {
-        // The hardware comparisons above take up to three compare instructions; each raises the
-        // same flags, so one software comparison stands for them.
+        // The hardware comparisons above are four compare instructions; each raises the same
+        // flags, so one software comparison stands for them.
         out.order = softfloat::compare(a, b, out.errors);
+        out.lessOrEqual = out.order <= 0;
         break;
     }
     }

@@ -2,7 +2,8 @@
 // for processors that have none. Each operation forms the exact result, or one with a sticky bit
 // below every bit that matters, in 128 bits and rounds it once.
 
-#include "core/extended.h"
+#include "core/softfloat.h"
+#include "core/uint128.h"
 
 #include <bit>
 #include <utility>
@@ -11,7 +12,6 @@ namespace pelmoro::softfloat {
 
 namespace {
 
-__extension__ typedef unsigned __int128 UInt128;
 using F = ExtendedFields;
 
 enum class Kind
@@ -88,10 +88,9 @@ bool propagateNaN(const F &a, Kind ka, const F &b, Kind kb, F &result, unsigned 
 
 int bitLength(UInt128 m)
 {
-    const auto high = static_cast<std::uint64_t>(m >> 64);
-    if (high != 0)
-        return 128 - std::countl_zero(high);
-    return 64 - std::countl_zero(static_cast<std::uint64_t>(m));
+    if (high64(m) != 0)
+        return 128 - std::countl_zero(high64(m));
+    return 64 - std::countl_zero(low64(m));
 }
 
 // Rounds sign * m * 2^e (m > 0) to nearest, ties to even, on the grid of the result's binade or,
@@ -133,7 +132,7 @@ F roundAndPack(bool negative, UInt128 m, int e, unsigned &errors)
         ++grid;
     }
 
-    const auto significand = static_cast<std::uint64_t>(kept);
+    const std::uint64_t significand = low64(kept);
     if (grid == F::kMinGridExponent && (significand & F::kIntegerBit) == 0)
         return {negative, 0, significand}; // subnormal, or zero after underflow
     const int field = grid - F::kMinGridExponent + 1;
@@ -262,45 +261,18 @@ ExtendedFields divide(const ExtendedFields &a, const ExtendedFields &b, unsigned
     return roundAndPack(negative, q, e, errors);
 }
 
-ExtendedFields fromInt(std::int32_t value)
-{
-    if (value == 0)
-        return zero(false);
-    const bool negative = value < 0;
-    const std::uint64_t magnitude =
-        negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(value))
-                 : static_cast<std::uint64_t>(value);
-    const int leading = std::countl_zero(magnitude);
-    const int field = F::kExponentBias + (F::kSignificandBits - 1) - leading;
-    return {negative, static_cast<std::uint16_t>(field), magnitude << leading};
-}
-
-int compare(const ExtendedFields &a, const ExtendedFields &b, unsigned &errors)
+std::partial_ordering compare(const ExtendedFields &a, const ExtendedFields &b, unsigned &errors)
 {
     const Kind ka = classify(a);
     const Kind kb = classify(b);
     if (ka == Kind::Invalid || kb == Kind::Invalid || ka == Kind::SignallingNaN ||
         kb == Kind::SignallingNaN) {
         errors |= eeInvalid;
-        return 2;
+        return std::partial_ordering::unordered;
     }
     if (ka == Kind::QuietNaN || kb == Kind::QuietNaN)
-        return 2;
-    if (ka == Kind::Zero && kb == Kind::Zero)
-        return 0;
-    if (ka == Kind::Zero)
-        return b.negative ? 1 : -1;
-    if (kb == Kind::Zero)
-        return a.negative ? -1 : 1;
-    if (a.negative != b.negative)
-        return a.negative ? -1 : 1;
-    // Same sign: the magnitudes in (grid exponent, significand) order, which field 0 and 1 share.
-    int magnitude = 0;
-    if (a.gridExponent() != b.gridExponent())
-        magnitude = a.gridExponent() < b.gridExponent() ? -1 : 1;
-    else if (a.significand != b.significand)
-        magnitude = a.significand < b.significand ? -1 : 1;
-    return a.negative ? -magnitude : magnitude;
+        return std::partial_ordering::unordered;
+    return orderOfNumbers(a, b);
 }
 
 } // namespace pelmoro::softfloat
