@@ -3,21 +3,11 @@
 # a private session bus and the accessibility bus that screen readers use.
 #   usage: desktop.sh <path to pelmoro> <version it shows>
 set -euo pipefail
-for tool in xdotool openbox dbus-run-session xprop xwininfo xdpyinfo import; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/test installs it)"
-        exit 77
-    fi
-done
-/usr/bin/python3 -c "import pyatspi" 2>/dev/null || {
-    echo "SKIP: python3-pyatspi is not installed (scripts/test installs it)"
-    exit 77
-}
-[ -x /usr/libexec/at-spi-bus-launcher ] || {
-    echo "SKIP: at-spi2-core is not installed (scripts/test installs it)"
-    exit 77
-}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/requirements.sh"
+require_tools xdotool openbox dbus-run-session xprop xwininfo xdpyinfo import
+require_pyatspi
+require_programs /usr/libexec/at-spi-bus-launcher
 source "$here/../support/xvfb.sh"
 xvfb_start
 export XVFB_WORK

@@ -5,23 +5,11 @@
 # log.
 #   usage: orca.sh <path to pelmoro> <version it shows>
 set -euo pipefail
-for tool in xdotool openbox dbus-run-session xprop orca speech-dispatcher espeak-ng; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/test installs it)"
-        exit 77
-    fi
-done
-/usr/bin/python3 -c "import pyatspi" 2>/dev/null || {
-    echo "SKIP: python3-pyatspi is not installed (scripts/test installs it)"
-    exit 77
-}
-for file in /usr/libexec/at-spi-bus-launcher /usr/lib/speech-dispatcher-modules/sd_espeak-ng; do
-    [ -x "$file" ] || {
-        echo "SKIP: $file is missing (scripts/test installs it)"
-        exit 77
-    }
-done
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/requirements.sh"
+require_tools xdotool openbox dbus-run-session xprop orca speech-dispatcher espeak-ng
+require_pyatspi
+require_programs /usr/libexec/at-spi-bus-launcher /usr/lib/speech-dispatcher-modules/sd_espeak-ng
 source "$here/../support/xvfb.sh"
 xvfb_start
 export XVFB_WORK

@@ -10,12 +10,9 @@ set -euo pipefail
 program=$1
 version=$2
 window_manager=${3:-}
-for tool in xdotool $window_manager; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/test installs it)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/../support/requirements.sh"
+# shellcheck disable=SC2086  # no window manager is no word
+require_tools xdotool $window_manager
 
 source "$(dirname "$0")/../support/xvfb.sh"
 xvfb_start

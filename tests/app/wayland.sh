@@ -9,17 +9,11 @@
 set -euo pipefail
 program=$1
 version=$2
-for tool in weston weston-screenshooter; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/test installs it)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/../support/requirements.sh"
+require_tools weston weston-screenshooter
 [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] ||
-    ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 || {
-    echo "SKIP: qt6-wayland is not installed (scripts/test installs it)"
-    exit 77
-}
+    ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
+    skip "qt6-wayland is not installed"
 
 work=$(mktemp -d)
 weston_pid=

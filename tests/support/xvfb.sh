@@ -12,6 +12,8 @@
 # XVFB_WORK is the scratch folder (removed at exit); a caller may put its own files there. A caller
 # with its own EXIT trap calls xvfb_stop from it.
 
+source "$(dirname "${BASH_SOURCE[0]}")/requirements.sh"
+
 XVFB_WORK=
 xvfb_pid=
 openbox_pid=
@@ -33,10 +35,7 @@ xvfb_fail() {
 
 xvfb_start() {
     local geometry=${1:-1024x768}
-    command -v Xvfb >/dev/null || {
-        echo "SKIP: Xvfb is not installed (scripts/test installs it)"
-        exit 77
-    }
+    require_tools Xvfb
     XVFB_WORK=$(mktemp -d)
     trap xvfb_stop EXIT
     # Xvfb picks a free display itself and writes its number once it accepts connections.
