@@ -469,6 +469,30 @@ describe("commands", () => {
     await page.closeAll();
   });
 
+  // A message over 300 UTF-16 units shows its first 200 and last 60, cut only between whole
+  // characters, as the window's error box does.
+  const SUFFIX = "' is not a valid integer value.";
+  const LONG_MESSAGES = [
+    { name: "ASCII", text: "7".repeat(400),
+      shown: `'${"7".repeat(199)}\u2026${"7".repeat(29)}${SUFFIX}` },
+    { name: "no cut inside a surrogate pair", text: "\u{1F600}".repeat(300),
+      shown: `'${"\u{1F600}".repeat(99)}\u2026${"\u{1F600}".repeat(14)}${SUFFIX}` },
+    { name: "no combining mark cut from its letter", text: "e\u0301".repeat(200),
+      shown: `'${"e\u0301".repeat(99)}\u2026${"e\u0301".repeat(14)}${SUFFIX}` },
+    { name: "300 units are shown whole", text: "7".repeat(300 - 1 - SUFFIX.length),
+      shown: `'${"7".repeat(300 - 1 - SUFFIX.length)}${SUFFIX}` },
+  ];
+  test("a long message is shortened in the middle, as the window's error box shows it", async () => {
+    const page = await freshPage();
+    for (const { name, text, shown } of LONG_MESSAGES) {
+      await pasteInto(page, INPUTS.metalStock, text);
+      await page.keyboard.press("Insert");
+      assert.equal(await page.locator("#errorbox-message").textContent(), shown, name);
+      await page.keyboard.press("Escape");
+    }
+    await page.closeAll();
+  });
+
   test("a megabyte pasted into a box gives the conversion error, and the tab goes on", async () => {
     const page = await freshPage({ permissions: ["clipboard-read", "clipboard-write"] });
     const megabyte = "7".repeat(1 << 20);
