@@ -3,7 +3,6 @@
 // JavaScript strings and the module's buffers, and never computes, parses or rounds anything.
 "use strict";
 
-// eslint-disable-next-line no-unused-vars
 const PelmoroCalc = (() => {
   // The ten fields in the core's order: stock, level and requirement of metal, crystal and
   // deuterium, then the maximum temperature; and where each resource's level sits among them.
