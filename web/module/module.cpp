@@ -18,7 +18,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -46,25 +45,41 @@ constexpr std::size_t kLongMessage = 300;
 constexpr std::size_t kShownHead = 200;
 constexpr std::size_t kShownTail = 60;
 
-struct CodePoint
+bool isContinuation(char byte)
 {
-    std::size_t offset; // in the UTF-8 text
-    char32_t value;
-};
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
-std::vector<CodePoint> codePoints(std::string_view utf8)
+// The code point whose UTF-8 bytes start at offset (the page's texts are valid UTF-8).
+char32_t codePointAt(std::string_view text, std::size_t offset)
 {
-    std::vector<CodePoint> points;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-            value = (value << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        points.push_back({i, value});
-        i += length;
-    }
-    return points;
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && offset + k < text.size(); ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[offset + k]) & 0x3F);
+    return value;
+}
+
+std::size_t nextStart(std::string_view text, std::size_t offset)
+{
+    do
+        ++offset;
+    while (offset < text.size() && isContinuation(text[offset]));
+    return offset;
+}
+
+std::size_t previousStart(std::string_view text, std::size_t offset)
+{
+    do
+        --offset;
+    while (offset > 0 && isContinuation(text[offset]));
+    return offset;
+}
+
+std::size_t utf16Units(char32_t c)
+{
+    return c > 0xFFFF ? 2 : 1;
 }
 
 bool isCombining(char32_t c)
@@ -75,29 +90,39 @@ bool isCombining(char32_t c)
            (c >= 0xE0100 && c <= 0xE01EF);
 }
 
+// Walks the text once for its length and then only the few characters around the two cuts, so a
+// megabyte costs one pass and no copy beyond the result.
 std::string shortenedInTheMiddle(const std::string &message)
 {
-    const std::vector<CodePoint> points = codePoints(message);
-    std::vector<std::size_t> units(points.size() + 1, 0); // UTF-16 units before each point
-    for (std::size_t i = 0; i < points.size(); ++i)
-        units[i + 1] = units[i] + (points[i].value > 0xFFFF ? 2 : 1);
-    const std::size_t total = units.back();
+    const std::string_view text = message;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < text.size(); i = nextStart(text, i))
+        total += utf16Units(codePointAt(text, i));
     if (total <= kLongMessage)
         return message;
-    std::size_t head = 0; // points in the head
-    while (head < points.size() && units[head + 1] <= kShownHead)
-        ++head;
-    while (head > 0 && head < points.size() && isCombining(points[head].value))
-        --head;
-    std::size_t tail = head; // the first point of the tail
-    while (tail < points.size() && units[tail] < total - kShownTail)
-        ++tail;
-    while (tail < points.size() && isCombining(points[tail].value))
-        ++tail;
-    const auto offset = [&](std::size_t point) {
-        return point < points.size() ? points[point].offset : message.size();
-    };
-    return message.substr(0, offset(head)) + "\u2026" + message.substr(offset(tail));
+
+    std::size_t head = 0; // where the head ends
+    for (std::size_t units = 0; head < text.size();) {
+        const std::size_t more = utf16Units(codePointAt(text, head));
+        if (units + more > kShownHead)
+            break;
+        units += more;
+        head = nextStart(text, head);
+    }
+    while (head > 0 && head < text.size() && isCombining(codePointAt(text, head)))
+        head = previousStart(text, head);
+
+    std::size_t tail = text.size(); // where the tail starts
+    for (std::size_t position = total; tail > head;) {
+        const std::size_t before = previousStart(text, tail);
+        position -= utf16Units(codePointAt(text, before));
+        if (position < total - kShownTail)
+            break;
+        tail = before;
+    }
+    while (tail < text.size() && isCombining(codePointAt(text, tail)))
+        tail = nextStart(text, tail);
+    return message.substr(0, head) + "\u2026" + message.substr(tail);
 }
 
 // "ok", then per resource days, hours, minutes, then what a screen reader says of them; or

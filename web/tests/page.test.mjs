@@ -507,9 +507,15 @@ describe("commands", () => {
     // Shortened in the middle as the window's error box shows it.
     assert.equal(message, `'${"7".repeat(199)}\u2026${"7".repeat(29)}' is not a valid integer value.`);
     await page.keyboard.press("Enter");
+    assert.equal(await openDialogName(page), null);
+    // The box laid out a megabyte again as the page behind the dialog came back; keys that
+    // Playwright sends meanwhile can go astray, so the test waits for the next frames.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     await typeInto(page, INPUTS.metalStock, "");
+    assert.equal(await box(page, INPUTS.metalStock).inputValue(), "");
     await typeInto(page, INPUTS.metalRequirement, "100");
     await page.keyboard.press("Insert");
+    assert.equal(await openDialogName(page), null, await page.locator("#errorbox-message").textContent());
     assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
     await page.closeAll();
   });
