@@ -106,9 +106,9 @@ int main(int argc, char **argv)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::vector<std::string_view> fields = splitFields(line);
-        if (fields.size() != 10) {
-            std::cout << "invalid\texpected 10 TAB-separated fields, found " << fields.size()
-                      << '\n';
+        if (fields.size() != pelmoro::kFieldCount) {
+            std::cout << "invalid\texpected " << pelmoro::kFieldCount
+                      << " TAB-separated fields, found " << fields.size() << '\n';
             status = 1;
         } else {
             std::cout << calculateLine(fields) << '\n';

@@ -12,6 +12,13 @@ std::int32_t readLevel(std::string_view text, LevelLimits limits)
     return readIntegerText(text).value_or(limits.minimum);
 }
 
+LevelLimits settableLevels(LevelLimits limits)
+{
+    if (isUnlimited(limits))
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    return {limits.minimum, std::max(limits.minimum, limits.maximum)};
+}
+
 std::int32_t clampLevel(std::int32_t value, LevelLimits limits)
 {
     // Limits the wrong way round still give a definite answer: below the minimum wins.

@@ -27,6 +27,10 @@ constexpr bool isUnlimited(LevelLimits limits)
 
 std::int32_t readLevel(std::string_view text, LevelLimits limits);
 
+// The values a control can be set to, as a screen reader is told them: the whole 32-bit range for
+// a control without limits; limits the wrong way round reach no higher than the minimum.
+LevelLimits settableLevels(LevelLimits limits);
+
 // The value a control shows after being set to value.
 std::int32_t clampLevel(std::int32_t value, LevelLimits limits);
 

@@ -133,17 +133,16 @@ public:
     }
     QVariant maximumValue() const override
     {
-        return unlimited() ? kHighest : std::max(spinEdit()->minValue(), spinEdit()->maxValue());
+        return pelmoro::settableLevels(limitsOf(*spinEdit())).maximum;
     }
     QVariant minimumValue() const override
     {
-        return unlimited() ? kLowest : spinEdit()->minValue();
+        return pelmoro::settableLevels(limitsOf(*spinEdit())).minimum;
     }
     QVariant minimumStepSize() const override { return 1; }
 
 private:
     TSpinEdit *spinEdit() const { return static_cast<TSpinEdit *>(widget()); }
-    bool unlimited() const { return spinEdit()->minValue() == spinEdit()->maxValue(); }
 };
 
 // An arrow reaches screen readers as a push button that can be pressed.

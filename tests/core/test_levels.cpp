@@ -77,4 +77,15 @@ TEST(LevelRules, SettingClampsOnlyWithLimits)
     EXPECT_EQ(pelmoro::clampLevel(3, {10, 5}), 10);
 }
 
+TEST(LevelRules, SettableLevelsAsAScreenReaderIsToldThem)
+{
+    EXPECT_EQ(pelmoro::settableLevels(kMetal).minimum, 1);
+    EXPECT_EQ(pelmoro::settableLevels(kMetal).maximum, 100);
+    EXPECT_EQ(pelmoro::settableLevels(kUnlimited).minimum, kLowest);
+    EXPECT_EQ(pelmoro::settableLevels(kUnlimited).maximum, kHighest);
+    // Limits the wrong way round: nothing above the minimum can be set.
+    EXPECT_EQ(pelmoro::settableLevels({10, 5}).minimum, 10);
+    EXPECT_EQ(pelmoro::settableLevels({10, 5}).maximum, 10);
+}
+
 } // namespace

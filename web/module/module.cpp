@@ -15,22 +15,14 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// The ten texts in pelmoro-calc's field order: stock, level and requirement of metal, crystal and
-// deuterium, then the maximum temperature.
-constexpr int kFieldCount = 10;
-std::array<std::string, kFieldCount> fields;
+// The ten texts in pelmoro-calc's field order (cli/fields.h).
+std::array<std::string, pelmoro::kFieldCount> fields;
 std::string answer;
-
-int levelField(int kind)
-{
-    return 3 * kind + 1;
-}
 
 bool isResourceKind(int kind)
 {
@@ -148,15 +140,12 @@ void calculate()
 void describeLevel(pelmoro::TResourceKind kind)
 {
     const pelmoro::LevelLimits limits = pelmoro::kLevelLimits[kind];
-    const std::string &text = fields[levelField(kind)];
+    const std::string &text = fields[pelmoro::levelField(kind)];
     const std::int32_t now = pelmoro::readLevel(text, limits);
-    const bool unlimited = pelmoro::isUnlimited(limits);
-    const std::int32_t minimum =
-        unlimited ? std::numeric_limits<std::int32_t>::min() : limits.minimum;
-    const std::int32_t maximum =
-        unlimited ? std::numeric_limits<std::int32_t>::max() : limits.maximum;
+    const pelmoro::LevelLimits settable = pelmoro::settableLevels(limits);
     const std::string plain = std::to_string(now);
-    answer = plain + '\t' + std::to_string(minimum) + '\t' + std::to_string(maximum);
+    answer =
+        plain + '\t' + std::to_string(settable.minimum) + '\t' + std::to_string(settable.maximum);
     if (text != plain)
         answer += "\ttext\t" + text;
 }
@@ -169,7 +158,7 @@ extern "C" {
 // does not exist or a length that cannot be held.
 EMSCRIPTEN_KEEPALIVE char *pelmoro_field(int field, std::size_t length)
 {
-    if (field < 0 || field >= kFieldCount)
+    if (field < 0 || field >= static_cast<int>(pelmoro::kFieldCount))
         return nullptr;
     try {
         fields[field].resize(length);
@@ -201,13 +190,21 @@ EMSCRIPTEN_KEEPALIVE void pelmoro_calculate()
     }
 }
 
+// Where a resource's level text goes among the fields; -1 for no resource.
+EMSCRIPTEN_KEEPALIVE int pelmoro_level_field(int kind)
+{
+    if (!isResourceKind(kind))
+        return -1;
+    return static_cast<int>(pelmoro::levelField(static_cast<pelmoro::TResourceKind>(kind)));
+}
+
 // The level field of a resource after one step up (delta > 0) or down: its new text.
 EMSCRIPTEN_KEEPALIVE void pelmoro_level_step(int kind, int delta)
 {
     if (!isResourceKind(kind))
         return;
     const auto resource = static_cast<pelmoro::TResourceKind>(kind);
-    const std::string &text = fields[levelField(kind)];
+    const std::string &text = fields[pelmoro::levelField(resource)];
     answer = std::to_string(pelmoro::steppedLevel(text, pelmoro::kLevelLimits[resource], delta));
 }
 
@@ -218,7 +215,7 @@ EMSCRIPTEN_KEEPALIVE void pelmoro_level_leave(int kind)
     if (!isResourceKind(kind))
         return;
     const auto resource = static_cast<pelmoro::TResourceKind>(kind);
-    const std::string &text = fields[levelField(kind)];
+    const std::string &text = fields[pelmoro::levelField(resource)];
     const auto limited = pelmoro::levelOnLeaving(text, pelmoro::kLevelLimits[resource]);
     answer = limited ? std::to_string(*limited) : text;
 }

@@ -5,9 +5,8 @@
 
 const PelmoroCalc = (() => {
   // The ten fields in the core's order: stock, level and requirement of metal, crystal and
-  // deuterium, then the maximum temperature; and where each resource's level sits among them.
+  // deuterium, then the maximum temperature.
   const FIELD_COUNT = 10;
-  const LEVEL_FIELDS = [1, 4, 7];
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -61,7 +60,7 @@ const PelmoroCalc = (() => {
   }
 
   function levelAnswer(kind, text, call) {
-    put(LEVEL_FIELDS[kind], text);
+    put(core._pelmoro_level_field(kind), text);
     call();
     return answer(1)[0];
   }
@@ -82,7 +81,7 @@ const PelmoroCalc = (() => {
     // What a spin button says of it: { now, min, max, text } (texts; text is null when the
     // value's own decimal form is on show).
     describeLevel: (kind, text) => {
-      put(LEVEL_FIELDS[kind], text);
+      put(core._pelmoro_level_field(kind), text);
       core._pelmoro_level_describe(kind);
       const [now, min, max, , shown] = answer(5);
       return { now, min, max, text: shown === undefined ? null : shown };
