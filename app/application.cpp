@@ -3,6 +3,7 @@
 #include "app/version.h"
 #include "desktop/windowmanager.h"
 #include "desktop/windowpolicy.h"
+#include "rules/errormessage.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -32,44 +33,11 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// A message longer than this (in UTF-16 units) is shown shortened in the middle: its first and
-// last characters with an ellipsis between, so the box stays small and quick to lay out (a box
-// laying out a pasted megabyte takes seconds) and the end of the message, which says what went
-// wrong, stays in sight. The user's full text is still in the box it was typed into.
-constexpr qsizetype kLongMessage = 300;
-constexpr qsizetype kShownHead = 200;
-constexpr qsizetype kShownTail = 60;
 // The label wraps only at spaces, so a longer run without one would run off the box's edge and
 // be cut. Such a run gets an invisible break opportunity every few characters.
 constexpr qsizetype kLongestUnbrokenRun = 40;
 constexpr qsizetype kBreakEvery = 8;
 constexpr QChar kZeroWidthSpace(0x200B);
-constexpr QChar kEllipsis(0x2026);
-
-// The nearest grapheme boundary at or before (or after) position in text. Only a few
-// characters around it are looked at, so this costs the same on a megabyte as on a line.
-qsizetype graphemeBoundary(const QString &text, qsizetype position, bool forward)
-{
-    constexpr qsizetype window = 32;
-    const qsizetype from = std::max<qsizetype>(0, position - window);
-    const qsizetype to = std::min(text.size(), position + window);
-    const QString around = text.sliced(from, to - from);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, around);
-    finder.setPosition(position - from);
-    if (finder.isAtBoundary())
-        return position;
-    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
-    return found < 0 ? position : from + found;
-}
-
-QString shortenedInTheMiddle(const QString &message)
-{
-    if (message.size() <= kLongMessage)
-        return message;
-    const qsizetype headEnd = graphemeBoundary(message, kShownHead, false);
-    const qsizetype tailStart = graphemeBoundary(message, message.size() - kShownTail, true);
-    return message.first(headEnd) + kEllipsis + message.sliced(tailStart);
-}
 
 QString withBreakOpportunities(const QString &text)
 {
@@ -104,12 +72,11 @@ QString withBreakOpportunities(const QString &text)
     return shown;
 }
 
-// The message as the error box shows it: the full-stop rule on the whole message, then
-// shortened and made wrappable.
+// The message as the error box shows it (rules/errormessage.h), made wrappable. The user's full
+// text is still in the box it was typed into.
 QString errorBoxText(const std::string &message)
 {
-    const QString whole = QString::fromStdString(pelmoro::withFullStop(message));
-    return withBreakOpportunities(shortenedInTheMiddle(whole));
+    return withBreakOpportunities(QString::fromStdString(pelmoro::errorBoxMessage(message)));
 }
 
 // Room that a window manager takes from a title bar besides the caption: the window icon and up

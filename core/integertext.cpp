@@ -101,11 +101,4 @@ Extended ParseIntegerField(std::string_view text)
     return Extended::fromInt(*value);
 }
 
-std::string withFullStop(std::string message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
-}
-
 } // namespace pelmoro

@@ -2,11 +2,11 @@
 
 #include "app/application.h"
 #include "app/version.h"
-#include "core/announcement.h"
 #include "core/calc.h"
-#include "core/levels.h"
 #include "desktop/windowpolicy.h"
 #include "forms/about.h"
+#include "rules/announcement.h"
+#include "rules/levels.h"
 #include "widgets/accessiblemenu.h"
 #include "widgets/announce.h"
 #include "widgets/image.h"
@@ -53,7 +53,7 @@ ClearButton empties(QPushButton *button, TEdit *box)
 
 ClearButton setsToOne(QPushButton *button, TSpinEdit *level)
 {
-    return {button, level, [level] { level->setValue(1); }};
+    return {button, level, [level] { level->setValue(pelmoro::kResetLevel); }};
 }
 
 // The window's font is an 8-point bitmap face at 96 dpi, 11 pixels high; where it is missing, a
@@ -306,9 +306,9 @@ void TForm1::Button2Click()
     mp->clear();
     kp->clear();
     dp->clear();
-    mpo->setValue(1);
-    kpo->setValue(1);
-    dpo->setValue(1);
+    mpo->setValue(pelmoro::kResetLevel);
+    kpo->setValue(pelmoro::kResetLevel);
+    dpo->setValue(pelmoro::kResetLevel);
     mr->clear();
     kr->clear();
     dr->clear();

@@ -1,6 +1,6 @@
 #include "widgets/spinedit.h"
 
-#include "core/levels.h"
+#include "rules/levels.h"
 #include "widgets/accessibleedit.h"
 
 #include <QAccessibleWidget>
@@ -20,9 +20,6 @@ namespace {
 
 // Width of the arrow column in device-independent pixels; the two buttons share its height.
 constexpr int kArrowWidth = 15;
-// The first repeat comes this long after the press, the next ones at the shorter interval.
-constexpr int kRepeatDelayMs = 400;
-constexpr int kRepeatIntervalMs = 100;
 
 QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object);
 
@@ -246,14 +243,7 @@ void TSpinEdit::stepBy(int delta)
 
 bool TSpinEdit::isTypeable(const QString &text) const
 {
-    if (text == locale().decimalPoint())
-        return true;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        if (c == u'\r' || c == u'\n')
-            return false;
-        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
-               c.category() == QChar::Other_Control;
-    });
+    return pelmoro::isLevelTypeable(text.toStdString(), locale().decimalPoint().toStdString());
 }
 
 void TSpinEdit::refuseKey()
@@ -441,7 +431,7 @@ void TSpinEdit::pressArrow(SpinArrowButton *arrow)
     m_heldArrow = arrow;
     m_pointerOnHeldArrow = true;
     arrow->setSunken(true);
-    m_repeatTimer.start(kRepeatDelayMs);
+    m_repeatTimer.start(pelmoro::kRepeatDelayMs);
 }
 
 void TSpinEdit::releaseArrow(bool overArrow)
@@ -465,7 +455,7 @@ void TSpinEdit::repeatStep()
 {
     // The timer keeps its beat while the pointer is off the held arrow, so the steps resume
     // when the pointer comes back.
-    m_repeatTimer.setInterval(kRepeatIntervalMs);
+    m_repeatTimer.setInterval(pelmoro::kRepeatIntervalMs);
     if (m_heldArrow != nullptr && m_pointerOnHeldArrow)
         stepBy(m_heldArrow->step());
 }

@@ -6,10 +6,10 @@
 // Answers are UTF-8 texts whose fields are separated by TABs; only the last field may hold a
 // TAB itself (a message quotes the user's text byte for byte, pasted TABs and NULs included).
 
-#include "cli/fields.h"
-#include "core/announcement.h"
 #include "core/calc.h"
-#include "core/levels.h"
+#include "rules/announcement.h"
+#include "rules/fields.h"
+#include "rules/levels.h"
 
 #include <emscripten/emscripten.h>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-// The ten texts in pelmoro-calc's field order (cli/fields.h).
+// The ten texts in pelmoro-calc's field order (rules/fields.h).
 std::array<std::string, pelmoro::kFieldCount> fields;
 std::string answer;
 
