@@ -1,12 +1,12 @@
 #include "forms/Unit1.h"
 
-#include "app/application.h"
 #include "app/version.h"
 #include "core/calc.h"
 #include "desktop/windowpolicy.h"
 #include "forms/about.h"
 #include "rules/announcement.h"
 #include "rules/levels.h"
+#include "shell/application.h"
 #include "widgets/accessiblemenu.h"
 #include "widgets/announce.h"
 #include "widgets/image.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace pelmoro {
 
@@ -29,18 +30,33 @@ enum GraphemeProperty : std::uint8_t
     gpHangulSyllable,
 };
 
-// Where each run of one property starts, as start << 4 | property, in code point order.
-constexpr std::uint32_t kPropertyRuns[] = {
+// Where each run of one property starts, as the distance from the previous run's start << 4 |
+// property, in code point order: half the size of the starts themselves, which the page carries.
+constexpr std::uint16_t kPropertyRuns[] = {
 #include "rules/graphemeproperties.inc"
 };
+
+// The runs as start << 4 | property, for a binary search; made at the first look-up.
+std::vector<std::uint32_t> propertyRunStarts()
+{
+    std::vector<std::uint32_t> starts;
+    starts.reserve(std::size(kPropertyRuns));
+    std::uint32_t start = 0;
+    for (const std::uint16_t run : kPropertyRuns) {
+        start += run >> 4;
+        starts.push_back(start << 4 | (run & 0xF));
+    }
+    return starts;
+}
 
 constexpr char32_t kHangulFirst = 0xAC00;
 constexpr char32_t kHangulTCount = 28; // an LV syllable, then 27 LVT ones with its vowel
 
 GraphemeProperty propertyOf(char32_t code)
 {
-    const auto *run =
-        std::upper_bound(std::begin(kPropertyRuns), std::end(kPropertyRuns), code,
+    static const std::vector<std::uint32_t> starts = propertyRunStarts();
+    const auto run =
+        std::upper_bound(starts.begin(), starts.end(), code,
                          [](char32_t c, std::uint32_t entry) { return c < (entry >> 4); });
     const auto property = static_cast<GraphemeProperty>(*std::prev(run) & 0xF);
     if (property == gpHangulSyllable)
