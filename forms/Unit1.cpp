@@ -7,7 +7,6 @@
 #include "rules/announcement.h"
 #include "rules/levels.h"
 #include "shell/application.h"
-#include "widgets/accessiblemenu.h"
 #include "widgets/announce.h"
 #include "widgets/image.h"
 
@@ -112,7 +111,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // The window's font before its controls, so that every one is born with it: set afterwards,
     // each edit box would lay its text out a second time, in the new face.
     setFont(windowFont());
-    installAccessibleMenus();
     setupUi(this);
     setLevelLimits({mpo, kpo, dpo});
     setupFonts();

@@ -5,8 +5,8 @@
 #include "shell/errorbox.h"
 #include "shell/insertrouting.h"
 #include "shell/translations.h"
+#include "widgets/accessibility.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -60,7 +60,7 @@ void TApplication::Initialize()
     // The interface is Italian whatever the locale, so Qt's own texts (the edit boxes' context
     // menu, the message box's button) are too. Without the translation Qt's English stays.
     InstallQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    QAccessible::installFactory(accessibleErrorBox);
+    installAccessibleFactory();
     // Before anything can start the accessibility bridge, so that the bridge's filter runs first.
     routeInsertAfterScreenReader(*m_application);
     useDetectableAutoRepeat();

@@ -3,7 +3,6 @@
 #include "desktop/windowpolicy.h"
 #include "rules/errormessage.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -121,23 +120,8 @@ private:
 
 namespace {
 
-// The error box is an alert named by its caption. A screen reader reads the alert's message from
-// the label that shows it, so the alert carries no description of its own (it would be read a
-// second time), and the label reads without the invisible break opportunities that only serve the
-// wrapping.
-class AccessibleErrorBox : public QAccessibleWidget
-{
-public:
-    explicit AccessibleErrorBox(QWidget *box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return widget()->windowTitle();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
+// A screen reader reads the alert's message (widgets/accessibility.cpp) from the label that shows
+// it, without the invisible break opportunities that only serve the wrapping.
 void makeMessageReadable(QMessageBox &box)
 {
     if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
@@ -148,13 +132,6 @@ void makeMessageReadable(QMessageBox &box)
 }
 
 } // namespace
-
-QAccessibleInterface *accessibleErrorBox(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("QMessageBox") && object->isWidgetType())
-        return new AccessibleErrorBox(static_cast<QWidget *>(object));
-    return nullptr;
-}
 
 ErrorBoxes::ErrorBoxes() = default;
 ErrorBoxes::~ErrorBoxes() = default;

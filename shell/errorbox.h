@@ -10,9 +10,7 @@
 #include <string>
 
 class ErrorBoxStyle;
-class QAccessibleInterface;
 class QMessageBox;
-class QObject;
 
 // Makes and shows every error box of the application, with the style they share.
 class ErrorBoxes
@@ -37,6 +35,3 @@ private:
 
     std::unique_ptr<ErrorBoxStyle> m_style; // made with the first box
 };
-
-// The error box's accessible interface, for the accessibility factory (the class QMessageBox).
-QAccessibleInterface *accessibleErrorBox(const QString &className, QObject *object);

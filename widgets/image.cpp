@@ -1,5 +1,6 @@
 #include "widgets/image.h"
 
+#include "widgets/accessibleinterfaces.h"
 #include "widgets/jpegpicture.h"
 
 #include <QAccessibleWidget>
@@ -31,20 +32,16 @@ public:
     QPoint imagePosition() const override { return widget()->mapToGlobal(QPoint(0, 0)); }
 };
 
-QAccessibleInterface *accessibleImage(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *accessibleImage(QObject *object)
 {
     if (auto *image = qobject_cast<TImage *>(object))
         return new AccessibleImage(image);
     return nullptr;
 }
 
-} // namespace
-
-TImage::TImage(QWidget *parent) : QWidget(parent)
-{
-    static const bool accessible = (QAccessible::installFactory(accessibleImage), true);
-    Q_UNUSED(accessible);
-}
+TImage::TImage(QWidget *parent) : QWidget(parent) {}
 
 QImage TImage::picture() const
 {

@@ -2,6 +2,7 @@
 
 #include "rules/levels.h"
 #include "widgets/accessibleedit.h"
+#include "widgets/accessibleinterfaces.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -21,19 +22,9 @@ namespace {
 // Width of the arrow column in device-independent pixels; the two buttons share its height.
 constexpr int kArrowWidth = 15;
 
-QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object);
-
 pelmoro::LevelLimits limitsOf(const TSpinEdit &spinEdit)
 {
     return {spinEdit.minValue(), spinEdit.maxValue()};
-}
-
-// Before the first name or text is set: the accessibility layer may be asked about the control
-// from then on, and it keeps the first answer.
-void installAccessibleSpinEdit()
-{
-    static const bool installed = (QAccessible::installFactory(accessibleSpinEdit), true);
-    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -41,10 +32,11 @@ void installAccessibleSpinEdit()
 // One arrow button. It only draws itself; the spin edit watches its mouse events.
 class SpinArrowButton : public QWidget
 {
-public:
-    SpinArrowButton(int step, QWidget *parent) : QWidget(parent), m_step(step)
+    Q_OBJECT // for its class name, which the accessibility factory knows it by
+
+        public : SpinArrowButton(int step, QWidget *parent)
+        : QWidget(parent), m_step(step)
     {
-        installAccessibleSpinEdit();
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         // The edit box's I-beam would otherwise be inherited.
@@ -160,22 +152,26 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *accessibleSpinEdit(QObject *object)
 {
     if (auto *spinEdit = qobject_cast<TSpinEdit *>(object))
         return new AccessibleSpinEdit(spinEdit);
+    return nullptr;
+}
+
+QAccessibleInterface *accessibleSpinArrow(QObject *object)
+{
     if (auto *arrow = dynamic_cast<SpinArrowButton *>(object))
         return new AccessibleArrow(arrow);
     return nullptr;
 }
 
-} // namespace
-
 TSpinEdit::TSpinEdit(QWidget *parent)
     : TEdit(parent), m_upButton(new SpinArrowButton(+1, this)),
       m_downButton(new SpinArrowButton(-1, this))
 {
-    installAccessibleSpinEdit();
     setText(QStringLiteral("0"));
     setTextMargins(0, 0, kArrowWidth, 0);
     m_upButton->installEventFilter(this);
@@ -459,3 +455,5 @@ void TSpinEdit::repeatStep()
     if (m_heldArrow != nullptr && m_pointerOnHeldArrow)
         stepBy(m_heldArrow->step());
 }
+
+#include "spinedit.moc"
