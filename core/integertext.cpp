@@ -1,5 +1,4 @@
 #include "core/integertext.h"
-#include "core/pipeline.h"
 
 namespace pelmoro {
 
@@ -89,16 +88,6 @@ std::string invalidIntegerMessage(std::string_view text)
     message += text;
     message += "' is not a valid integer value";
     return message;
-}
-
-Extended ParseIntegerField(std::string_view text)
-{
-    if (text.empty())
-        return Extended();
-    const std::optional<std::int32_t> value = readIntegerText(text);
-    if (!value)
-        throw EConvertError(invalidIntegerMessage(text));
-    return Extended::fromInt(*value);
 }
 
 } // namespace pelmoro
