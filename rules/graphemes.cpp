@@ -54,6 +54,9 @@ constexpr char32_t kHangulTCount = 28; // an LV syllable, then 27 LVT ones with 
 
 GraphemeProperty propertyOf(char32_t code)
 {
+    // Printable ASCII, most of any message, without the search.
+    if (code >= 0x20 && code < 0x7F)
+        return gpOther;
     static const std::vector<std::uint32_t> starts = propertyRunStarts();
     const auto run =
         std::upper_bound(starts.begin(), starts.end(), code,
