@@ -60,6 +60,7 @@ void TApplication::Initialize()
     // The interface is Italian whatever the locale, so Qt's own texts (the edit boxes' context
     // menu, the message box's button) are too. Without the translation Qt's English stays.
     InstallQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Before the first window, so that every control is described by it from its start.
     installAccessibleFactory();
     // Before anything can start the accessibility bridge, so that the bridge's filter runs first.
     routeInsertAfterScreenReader(*m_application);

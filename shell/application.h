@@ -34,9 +34,10 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    // Creates the Qt application with the program's icon, Qt's Italian texts, the error box's
-    // accessibility, the keyboard settings the buttons rely on, and Ins, which runs the active
-    // window's Ins command only after a screen reader has let the key go.
+    // Creates the Qt application with the program's icon, Qt's Italian texts, the accessibility
+    // factory of our widgets and the error box, the keyboard settings the buttons rely on, and
+    // Ins, which runs the active window's Ins command only after a screen reader has let the key
+    // go.
     void Initialize();
 
     // Loads Qt's own Italian texts (qtbase_it) from directory in place of any loaded before;
