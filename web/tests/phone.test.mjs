@@ -6,7 +6,9 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { after, before, describe, test } from "node:test";
-import { FIELD_NAMES, INPUTS, box, button, fillFields, launch, level, openPage, startServer } from "./support.mjs";
+import {
+  FIELD_NAMES, INPUTS, box, button, fillFields, launch, level, openPage, startServer,
+} from "./support.mjs";
 
 const require = createRequire(import.meta.url);
 const AXE_SOURCE = await readFile(require.resolve("axe-core/axe.min.js"), "utf-8");
@@ -29,11 +31,16 @@ const phone = (width, height = 740) => ({
   viewport: { width, height }, isMobile: true, hasTouch: true, deviceScaleFactor: 3,
 });
 // Widths of phones players hold, from the narrowest that must still work.
-const PHONES = [320, 360, 375, 390, 412, 430].map((width) => ({ name: `${width} px phone`, options: phone(width) }));
+const PHONES = [320, 360, 375, 390, 412, 430]
+  .map((width) => ({ name: `${width} px phone`, options: phone(width) }));
 const TABLET = { name: "768 px tablet", options: { ...phone(768, 1024), deviceScaleFactor: 2 } };
 const DESKTOP = { name: "1280 px desktop", options: { viewport: { width: 1280, height: 800 } } };
+// The narrowest window that still shows the desktop's layout.
+const NARROW_DESKTOP = { name: "770 px desktop window", options: { viewport: { width: 770, height: 700 } } };
 // 200 % zoom of that desktop window: half as many CSS pixels, each drawn twice as large.
-const ZOOMED = { name: "desktop at 200 % zoom", options: { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 } };
+const ZOOMED = {
+  name: "desktop at 200 % zoom", options: { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
+};
 
 async function freshPage(options = {}) {
   const context = await browser.newContext({ locale: "it-IT", ...options });
@@ -52,10 +59,13 @@ const LEVEL_NAMES = [INPUTS.metalLevel, INPUTS.crystalLevel, INPUTS.deuteriumLev
 // Every target a finger is offered on the main window: the ten boxes, both arrows of each level
 // control, every push button (the X buttons, Calcola, Reset and About).
 async function windowTargets(page) {
-  const targets = FIELD_NAMES.map((name) => ({ name, locator: FIELD_NAMES.indexOf(name) % 3 === 1 ? level(page, name) : box(page, name) }));
+  const targets = FIELD_NAMES.map((name, index) => ({
+    name, locator: index % 3 === 1 ? level(page, name) : box(page, name),
+  }));
   for (const name of LEVEL_NAMES) {
     const { up, down } = arrows(page, name);
-    targets.push({ name: `${name}: up`, locator: up, inside: name }, { name: `${name}: down`, locator: down, inside: name });
+    targets.push({ name: `${name}: up`, locator: up, inside: name },
+                 { name: `${name}: down`, locator: down, inside: name });
   }
   const buttons = page.getByRole("main").getByRole("button");
   for (let index = 0; index < await buttons.count(); index += 1) {
@@ -84,12 +94,14 @@ function assertTargets(targets, smallest) {
   }
 }
 
-const sidewaysScroll = (page) => page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+const sidewaysScroll = (page) =>
+  page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
 
 // The inputs and results whose text does not fit their box, with the widths.
 const cutBoxes = (page) => page.evaluate(() => [...document.querySelectorAll("input")]
   .filter((input) => input.scrollWidth > input.clientWidth)
-  .map((input) => `${input.getAttribute("aria-label")} "${input.value}" ${input.scrollWidth} > ${input.clientWidth}`));
+  .map((input) => `${input.getAttribute("aria-label")} "${input.value}": ` +
+                   `${input.scrollWidth} > ${input.clientWidth}`));
 
 // The longest text a box takes: the widest 32-bit integer.
 const LONGEST_INPUT = "-2147483648";
@@ -98,13 +110,16 @@ const LONGEST_INPUT = "-2147483648";
 // positive amount, and the smallest that still moves a stock near 2^31 adds about 2^-34 a minute:
 // about 2^66 minutes to cover 2^32 units, under 10^17 days. Level -395 at 10 million degrees comes
 // close: a 17-digit day count, the longest the days box can be given.
-const LONGEST_RESULTS = ["-2147483648", "1", "2147483647", "", "1", "", "-2147483648", "-395", "2147483647", "10000000"];
+const LONGEST_RESULTS = [
+  "-2147483648", "1", "2147483647", "", "1", "", "-2147483648", "-395", "2147483647", "10000000",
+];
 
 async function showLongest(page) {
   await fillFields(page, LONGEST_RESULTS);
   await page.keyboard.press("Insert");
   await page.waitForFunction(() => document.getElementById("dgg").value !== "");
-  const days = [await box(page, "Metallo: giorni").inputValue(), await box(page, "Deuterio: giorni").inputValue()];
+  const days = [await box(page, "Metallo: giorni").inputValue(),
+                await box(page, "Deuterio: giorni").inputValue()];
   assert.match(days[0], /^\d{7}$/);
   assert.match(days[1], /^\d{17}$/);
   await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
@@ -114,7 +129,8 @@ async function showLongest(page) {
 const textClashes = (page) => page.evaluate(() => {
   const controls = [...document.querySelectorAll(".window input, .window button, .arrow")]
     .map((element) => element.getBoundingClientRect());
-  const texts = [...document.querySelectorAll(".fieldlabel, .rowlabel, .templabel, .panel, .caption, .window button")]
+  const texts = [...document.querySelectorAll(
+    ".fieldlabel, .rowlabel, .templabel, .panel, .caption, .window button")]
     .filter((element) => element.getClientRects().length > 0 && element.getBoundingClientRect().width > 1);
   const problems = [];
   for (const element of texts) {
@@ -123,7 +139,8 @@ const textClashes = (page) => page.evaluate(() => {
     const inked = range.getBoundingClientRect();
     const own = element.getBoundingClientRect();
     const name = element.textContent.trim();
-    if (element.scrollWidth > element.clientWidth + 1 || inked.right > own.right + 1 || inked.bottom > own.bottom + 1)
+    if (element.scrollWidth > element.clientWidth + 1 || inked.right > own.right + 1 ||
+        inked.bottom > own.bottom + 1)
       problems.push(`${name} is cut`);
     if (element.tagName !== "BUTTON") {
       for (const control of controls) {
@@ -139,7 +156,9 @@ const textClashes = (page) => page.evaluate(() => {
 // A screenshot's pixels, as CSS pixels.
 async function pixels(page, locator, pad = 0) {
   const where = await locator.boundingBox();
-  const clip = { x: where.x - pad, y: where.y - pad, width: where.width + 2 * pad, height: where.height + 2 * pad };
+  const clip = {
+    x: where.x - pad, y: where.y - pad, width: where.width + 2 * pad, height: where.height + 2 * pad,
+  };
   const png = await page.screenshot({ clip, scale: "css", animations: "disabled", caret: "hide" });
   return decoder.evaluate(async (data) => {
     const image = new Image();
@@ -148,7 +167,8 @@ async function pixels(page, locator, pad = 0) {
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext("2d");
     context.drawImage(image, 0, 0);
-    return { width: image.width, height: image.height, data: [...context.getImageData(0, 0, image.width, image.height).data] };
+    const drawn = context.getImageData(0, 0, image.width, image.height);
+    return { width: image.width, height: image.height, data: [...drawn.data] };
   }, png.toString("base64"));
 }
 
@@ -191,7 +211,8 @@ function assertArrowShape(rows, up, name) {
   else assert.ok(first >= last + 4, `${name} does not narrow downwards: ${rows}`);
   // A triangle, not a block: no row as wide as the widest for more than a third of the rows.
   const widest = Math.max(...rows);
-  assert.ok(rows.filter((ink) => ink >= widest - 1).length <= Math.ceil(rows.length / 3), `${name} is a block: ${rows}`);
+  assert.ok(rows.filter((ink) => ink >= widest - 1).length <= Math.ceil(rows.length / 3),
+            `${name} is a block: ${rows}`);
 }
 
 describe("targets a finger can hit", () => {
@@ -210,26 +231,60 @@ describe("targets a finger can hit", () => {
       await page.keyboard.press("Insert");
       const errorOk = page.getByRole("alertdialog").getByRole("button", { name: "OK" });
       const where = await errorOk.boundingBox();
-      assert.ok(where.width >= 44 && where.height >= 44, `the error box's OK is ${where.width} × ${where.height}`);
+      assert.ok(where.width >= 44 && where.height >= 44,
+                `the error box's OK is ${where.width} × ${where.height}`);
       assert.deepEqual(page.problems, []);
       await page.closeAll();
     });
   }
 
-  test("a desktop: every target at least 24 × 24 (WCAG 2.2's 2.5.8), none overlapping", async () => {
-    const page = await freshPage(DESKTOP.options);
-    assertTargets(await windowTargets(page), 24);
-    await page.closeAll();
-  });
+  for (const row of [DESKTOP, NARROW_DESKTOP]) {
+    test(`${row.name}: every target at least 24 × 24 (WCAG 2.2's 2.5.8), none overlapping`, async () => {
+      const page = await freshPage(row.options);
+      assertTargets(await windowTargets(page), 24);
+      await page.closeAll();
+    });
+  }
+});
+
+describe("pictures drawn for the screen's pixels", () => {
+  const RATIOS = [
+    { name: "1x", ratio: 1, suffix: "" }, { name: "2x", ratio: 2, suffix: "-2x" },
+    { name: "3x", ratio: 3, suffix: "-3x" },
+  ];
+  for (const row of RATIOS) {
+    test(`at ${row.name}: the column pictures and About's`, async () => {
+      const page = await freshPage({ ...phone(360), deviceScaleFactor: row.ratio });
+      await page.keyboard.press("F1");
+      const pictures = page.getByRole("img");
+      const names = [];
+      for (let index = 0; index < await pictures.count(); index += 1) {
+        const picture = pictures.nth(index);
+        await picture.evaluate((image) => image.decode());
+        // naturalWidth is given in CSS pixels for a density's picture; the file's own is wanted.
+        const { file, drawn, shown } = await picture.evaluate(async (image) => ({
+          file: image.currentSrc.split("/").pop(), shown: image.width,
+          drawn: (await createImageBitmap(await (await fetch(image.currentSrc)).blob())).width,
+        }));
+        names.push(file.replace(/(-\dx)?\.jpg$/, ""));
+        assert.match(file, new RegExp(`^[a-z]+${row.suffix}\\.jpg$`));
+        assert.equal(drawn, shown * row.ratio, `${file} is ${drawn} pixels wide`);
+      }
+      assert.deepEqual(names, ["metal", "crystal", "deuterium", "about"]);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
 });
 
 describe("numbers shown whole", () => {
-  for (const row of [...PHONES, TABLET, DESKTOP, ZOOMED]) {
+  for (const row of [...PHONES, TABLET, DESKTOP, NARROW_DESKTOP, ZOOMED]) {
     test(`${row.name}: ${LONGEST_INPUT} in every input, the longest days in every result`, async () => {
       const page = await freshPage(row.options);
       await showLongest(page);
       await page.evaluate(() => {
-        for (const days of ["mgg", "kgg"]) document.getElementById(days).value = document.getElementById("dgg").value;
+        const longest = document.getElementById("dgg").value;
+        for (const days of ["mgg", "kgg"]) document.getElementById(days).value = longest;
       });
       assert.deepEqual(await cutBoxes(page), []);
       assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
@@ -272,7 +327,7 @@ describe("the player's own settings", () => {
   // 0.16 times the font size.
   const SPACING = "* { line-height: 1.5 !important; letter-spacing: 0.12em !important; " +
     "word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }";
-  for (const row of [PHONES[0], PHONES[1], DESKTOP]) {
+  for (const row of [PHONES[0], PHONES[1], DESKTOP, NARROW_DESKTOP]) {
     test(`${row.name}: text spacing cuts nothing and runs nothing under a control`, async () => {
       const page = await freshPage({ ...row.options, bypassCSP: true });
       await page.addStyleTag({ content: SPACING });
@@ -292,11 +347,12 @@ describe("the player's own settings", () => {
       const page = await freshPage({ ...phone(360), colorScheme: scheme });
       const found = await page.evaluate(() => {
         const style = (element) => getComputedStyle(element);
+        const calcola = document.getElementById("XiButton1");
         return {
           face: style(document.querySelector(".window")).backgroundColor,
           box: style(document.getElementById("mp")).backgroundColor,
           text: style(document.getElementById("mp")).color,
-          calcola: [style(document.getElementById("XiButton1")).backgroundImage, style(document.getElementById("XiButton1")).color],
+          calcola: [style(calcola).backgroundImage, style(calcola).color],
         };
       });
       await page.closeAll();
@@ -319,7 +375,8 @@ describe("the player's own settings", () => {
       document.querySelector('meta[name="theme-color"]').content,
       getComputedStyle(document.querySelector(".caption")).backgroundImage,
     ]);
-    const hex = (text) => `#${text.match(/\d+/g).slice(0, 3).map((c) => Number(c).toString(16).padStart(2, "0")).join("")}`;
+    const hex = (text) => `#${text.match(/\d+/g).slice(0, 3)
+      .map((c) => Number(c).toString(16).padStart(2, "0")).join("")}`;
     assert.equal(meta, hex(caption));
     const manifest = await (await fetch(`${server.url}manifest.webmanifest`)).json();
     assert.equal(manifest.theme_color, meta);
@@ -327,7 +384,8 @@ describe("the player's own settings", () => {
   });
 
   for (const forced of [false, true]) {
-    test(`${forced ? "forced colours" : "ordinary colours"}: the arrows are drawn as arrows, the stop sign shows`, async () => {
+    const colours = forced ? "forced colours" : "ordinary colours";
+    test(`${colours}: the arrows are drawn as arrows, the stop sign shows`, async () => {
       const page = await freshPage(phone(360));
       if (forced) await page.emulateMedia({ forcedColors: "active" });
       for (const name of LEVEL_NAMES) {
@@ -356,37 +414,44 @@ describe("the player's own settings", () => {
   }
 
   // Each focus indicator, against what it sits on: shown by Tab, compared with the same place blurred.
-  for (const forced of [false, true]) {
-    for (const [name, options] of [["phone", phone(360)], ["desktop", DESKTOP.options], ["dark phone", { ...phone(360), colorScheme: "dark" }]]) {
-      if (forced && name === "dark phone") continue;
-      test(`${name}${forced ? " in forced colours" : ""}: every focus indicator shows at 3:1`, async () => {
-        const page = await freshPage(options);
-        if (forced) await page.emulateMedia({ forcedColors: "active" });
-        const checkFocused = async (label) => {
-          await page.waitForFunction(() => document.activeElement !== document.body, null, { timeout: 5000 });
-          const focused = await page.evaluateHandle(() => document.activeElement);
-          const shown = await pixels(page, focused, 4);
-          await focused.evaluate((element) => element.blur());
-          const plain = await pixels(page, focused, 4);
-          await focused.evaluate((element) => element.focus());
-          const { width, height } = await focused.boundingBox();
-          const changed = indicatorPixels(plain, shown);
-          assert.ok(changed >= 2 * (width + height), `${label}: ${changed} pixels change by 3:1, around ${width} × ${height}`);
-        };
-        // The page's Tab order, from the first box to About.
-        const stops = 13;
-        await box(page, INPUTS.metalStock).focus();
-        for (let step = 0; step < stops; step += 1) {
-          if (step > 0) await page.keyboard.press("Tab");
-          await checkFocused(await page.evaluate(() => document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent));
-        }
-        await page.keyboard.press("F1");
-        await checkFocused("About: OK");
-        await page.keyboard.press("Tab");
-        await checkFocused("About: the memo");
-        await page.closeAll();
-      });
-    }
+  const FOCUS = [
+    { name: "phone", options: phone(360) },
+    { name: "dark phone", options: { ...phone(360), colorScheme: "dark" } },
+    { name: "phone in forced colours", options: { ...phone(360), forcedColors: "active" } },
+    { name: "desktop", options: DESKTOP.options },
+    { name: "desktop in forced colours", options: { ...DESKTOP.options, forcedColors: "active" } },
+  ];
+  for (const { name, options } of FOCUS) {
+    test(`${name}: every focus indicator shows at 3:1`, async () => {
+      const page = await freshPage(options);
+      const checkFocused = async (label) => {
+        await page.waitForFunction(() => document.activeElement !== document.body, null,
+                                   { timeout: 5000 });
+        const focused = await page.evaluateHandle(() => document.activeElement);
+        const shown = await pixels(page, focused, 4);
+        await focused.evaluate((element) => element.blur());
+        const plain = await pixels(page, focused, 4);
+        await focused.evaluate((element) => element.focus());
+        const { width, height } = await focused.boundingBox();
+        const changed = indicatorPixels(plain, shown);
+        assert.ok(changed >= 2 * (width + height),
+                  `${label}: ${changed} pixels change by 3:1, around ${width} × ${height}`);
+      };
+      // The page's Tab order, from the first box to About.
+      const stops = 13;
+      await box(page, INPUTS.metalStock).focus();
+      for (let step = 0; step < stops; step += 1) {
+        if (step > 0) await page.keyboard.press("Tab");
+        const label = await page.evaluate(() =>
+          document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent);
+        await checkFocused(label);
+      }
+      await page.keyboard.press("F1");
+      await checkFocused("About: OK");
+      await page.keyboard.press("Tab");
+      await checkFocused("About: the memo");
+      await page.closeAll();
+    });
   }
 
   test("a tap leaves no hover face on Calcola or Reset", async () => {
@@ -448,7 +513,7 @@ describe("a finger on the level controls", () => {
     });
   }
 
-  test("the tap makes a level control that had the focus leave it, and no box asks for the keyboard", async () => {
+  test("a tap leaves the level control that had the focus; no box asks for the keyboard", async () => {
     const page = await freshPage(phone(360));
     await level(page, INPUTS.metalLevel).tap();
     await level(page, INPUTS.metalLevel).fill("150");
