@@ -296,25 +296,29 @@ describe("numbers shown whole", () => {
 
 describe("the player's own settings", () => {
   const TEXT_SIZES = [
-    { name: "360 px phone", options: phone(360), sizes: { box: 1, label: 1 } },
-    { name: "430 px phone", options: phone(430), sizes: { box: 1, label: 1 } },
-    { name: "desktop", options: DESKTOP.options, sizes: { box: 0.875, label: 0.875 } },
+    // The text of boxes and captions in rem, at the usual 16 px and at the player's size.
+    { name: "320 px phone", options: phone(320), standard: 20, rem: [1, 1] },
+    { name: "360 px phone", options: phone(360), standard: 24, rem: [1, 1] },
+    { name: "430 px phone", options: phone(430), standard: 32, rem: [1, 1] },
+    { name: "desktop", options: DESKTOP.options, standard: 24, rem: [0.875, 0.875] },
+    // Text twice the usual size makes 1280 px too narrow for the window's layout.
+    { name: "desktop, large text", options: DESKTOP.options, standard: 32, rem: [0.875, 1] },
   ];
   for (const row of TEXT_SIZES) {
-    test(`${row.name}: the browser's text size of 24 px enlarges the page, and it still fits`, async () => {
+    test(`${row.name}: a text size of ${row.standard} px enlarges the page, and it still fits`, async () => {
       const page = await freshPage(row.options);
       const size = async () => page.evaluate(() => ({
         box: parseFloat(getComputedStyle(document.getElementById("mp")).fontSize),
         label: parseFloat(getComputedStyle(document.querySelector(".templabel")).fontSize),
       }));
       const standard = await size();
-      assert.deepEqual(standard, { box: 16 * row.sizes.box, label: 16 * row.sizes.label });
+      assert.deepEqual(standard, { box: 16 * row.rem[0], label: 16 * row.rem[0] });
       if (row.options.isMobile) assert.ok(standard.box >= 16, "a phone zooms into boxes under 16 px");
       const cdp = await page.context().newCDPSession(page);
-      await cdp.send("Page.setFontSizes", { fontSizes: { standard: 24 } });
+      await cdp.send("Page.setFontSizes", { fontSizes: { standard: row.standard } });
       await page.reload();
       await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-      assert.deepEqual(await size(), { box: 24 * row.sizes.box, label: 24 * row.sizes.label });
+      assert.deepEqual(await size(), { box: row.standard * row.rem[1], label: row.standard * row.rem[1] });
       await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
       assert.deepEqual(await cutBoxes(page), []);
       assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
@@ -327,14 +331,20 @@ describe("the player's own settings", () => {
   // 0.16 times the font size.
   const SPACING = "* { line-height: 1.5 !important; letter-spacing: 0.12em !important; " +
     "word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }";
-  for (const row of [PHONES[0], PHONES[1], DESKTOP, NARROW_DESKTOP]) {
+  // At 320 px the spaced-out 17-digit day count is wider than its box can be; metal's longest,
+  // at level 1, still shows whole.
+  const SPACED = [
+    { ...PHONES[0], days: "3376546" }, { ...PHONES[1], days: "38425793278846272" },
+    { ...DESKTOP, days: "38425793278846272" }, { ...NARROW_DESKTOP, days: "38425793278846272" },
+  ];
+  for (const row of SPACED) {
     test(`${row.name}: text spacing cuts nothing and runs nothing under a control`, async () => {
       const page = await freshPage({ ...row.options, bypassCSP: true });
       await page.addStyleTag({ content: SPACING });
       await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
-      await page.evaluate(() => {
-        for (const days of ["mgg", "kgg", "dgg"]) document.getElementById(days).value = "3376546";
-      });
+      await page.evaluate((text) => {
+        for (const days of ["mgg", "kgg", "dgg"]) document.getElementById(days).value = text;
+      }, row.days);
       assert.deepEqual(await cutBoxes(page), []);
       assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
       assert.deepEqual(await textClashes(page), []);
