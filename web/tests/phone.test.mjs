@@ -34,6 +34,8 @@ const phone = (width, height = 740) => ({
 const PHONES = [320, 360, 375, 390, 412, 430]
   .map((width) => ({ name: `${width} px phone`, options: phone(width) }));
 const TABLET = { name: "768 px tablet", options: { ...phone(768, 1024), deviceScaleFactor: 2 } };
+// Wide enough for the desktop's layout, but under a finger.
+const WIDE_TABLET = { name: "1024 px tablet", options: { ...phone(1024, 768), deviceScaleFactor: 2 } };
 const DESKTOP = { name: "1280 px desktop", options: { viewport: { width: 1280, height: 800 } } };
 // The narrowest window that still shows the desktop's layout.
 const NARROW_DESKTOP = { name: "770 px desktop window", options: { viewport: { width: 770, height: 700 } } };
@@ -216,7 +218,7 @@ function assertArrowShape(rows, up, name) {
 }
 
 describe("targets a finger can hit", () => {
-  for (const row of [...PHONES, TABLET]) {
+  for (const row of [...PHONES, TABLET, WIDE_TABLET]) {
     test(`${row.name}: every target at least 44 × 44, none overlapping, nothing sideways`, async () => {
       const page = await freshPage(row.options);
       assertTargets(await windowTargets(page), 44);
