@@ -117,7 +117,10 @@
         stepLevel(kind, event.key === "ArrowUp" ? 1 : -1);
       }
     });
+    const typeAgain = () => level.removeAttribute("inputmode");
+    level.addEventListener("pointerdown", typeAgain);
     level.addEventListener("blur", () => {
+      typeAgain();
       // Focus that leaves for a dialog, or with the browser window, has not left the control.
       if (openDialog() || document.activeElement === level) return;
       showLevel(kind, PelmoroCalc.leaveLevel(kind, level.value));
@@ -127,6 +130,9 @@
       arrow.addEventListener("pointerdown", (event) => {
         if (event.button !== 0) return;
         event.preventDefault();
+        // A finger's press enters the control without raising the on-screen keyboard; a press
+        // inside the box brings it back.
+        if (event.pointerType !== "mouse") level.inputMode = "none";
         // The press enters the control first, so a level control that had the focus is left.
         if (document.activeElement !== level) focusControl(level);
         releaseArrow(false);
