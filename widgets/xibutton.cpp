@@ -103,29 +103,49 @@ void TXiButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const Look current = look();
     const Colours colour = colours(current);
-    const int w = width();
-    const int h = height();
+
+    // The frame is drawn in whole device pixels. At 150 % a logical pixel is a pixel and a half
+    // and the button may start half-way into a device pixel, so one-pixel lines drawn in logical
+    // coordinates would be rounded to one or two pixels, or lost under the face. Here every line
+    // is the same whole number of device pixels wide, and the box is the one Qt clips the
+    // widget to: each of its edges rounded to the nearest pixel boundary. At 100 % this draws
+    // exactly what one-pixel lines in logical coordinates draw.
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF area = toDevice.mapRect(QRectF(rect()));
+    const qreal ratio = area.height() / std::max(1, height());
+    const int line = std::max(1, qRound(ratio));
+    const QRect box(QPoint(qRound(area.left()), qRound(area.top())),
+                    QPoint(qRound(area.right()) - 1, qRound(area.bottom()) - 1));
+    painter.save();
+    painter.setWorldTransform(toDevice.inverted());
+    const auto ring = [&painter, line](const QRect &outer, const QColor &c) {
+        painter.fillRect(outer.left(), outer.top(), outer.width(), line, c);
+        painter.fillRect(outer.left(), outer.bottom() - line + 1, outer.width(), line, c);
+        painter.fillRect(outer.left(), outer.top(), line, outer.height(), c);
+        painter.fillRect(outer.right() - line + 1, outer.top(), line, outer.height(), c);
+    };
 
     // The gradient runs from the centre of the first face row (below the border and the light
     // line) to the centre of the last one, so both end colours show exactly.
-    QLinearGradient face(0, 2.5, 0, h - 2.5);
+    const QRect inner = box.adjusted(line, line, -line, -line);
+    QLinearGradient face(0, inner.top() + line + 0.5, 0, inner.bottom() - line + 0.5);
     face.setColorAt(0, colour.face);
     face.setColorAt(1, colour.gradient);
-    painter.fillRect(1, 1, w - 2, h - 2, face);
+    painter.fillRect(inner, face);
 
-    painter.setPen(colour.light);
-    painter.drawLine(1, 1, w - 2, 1);
-    painter.drawLine(1, 1, 1, h - 2);
-    painter.setPen(colour.dark);
-    painter.drawLine(1, h - 2, w - 2, h - 2);
-    painter.drawLine(w - 2, 1, w - 2, h - 2);
-    painter.setPen(colour.border);
-    painter.drawRect(0, 0, w - 1, h - 1);
+    // Light along the top and left, then dark along the bottom and right, over the light at the
+    // two corners where they meet.
+    painter.fillRect(inner.left(), inner.top(), inner.width(), line, colour.light);
+    painter.fillRect(inner.left(), inner.top(), line, inner.height(), colour.light);
+    painter.fillRect(inner.left(), inner.bottom() - line + 1, inner.width(), line, colour.dark);
+    painter.fillRect(inner.right() - line + 1, inner.top(), line, inner.height(), colour.dark);
+    ring(box, colour.border);
 
     if (hasFocus()) {
-        painter.setPen(focusColour());
-        painter.drawRect(3, 3, w - 7, h - 7);
+        const int inset = qRound(3 * ratio);
+        ring(box.adjusted(inset, inset, -inset, -inset), focusColour());
     }
+    painter.restore();
 
     QRect caption = rect();
     if (current == Look::Pressed)
