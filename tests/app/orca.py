@@ -217,15 +217,41 @@ def run_and_close(program, listener):
         check(False, "F4 ended the program")
 
 
+def other_orcas():
+    """Orca's own test for another Orca: any process of this user named orca, on any display."""
+    return subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
+                          text=True).stdout.split()
+
+
+def start_orca():
+    """Orca, once it has said it is on; None if it never does. Orca refuses to start while another
+    Orca of this user runs, on any display (another run of this test, say), so it waits its turn:
+    until the others have ended, and again if one started at the same moment."""
+    turn = time.monotonic() + 4 * DEADLINE
+    while True:
+        while other_orcas() and time.monotonic() < turn:
+            time.sleep(0.2)
+        orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, LOG,
+                                 os.path.join(os.environ["HOME"], "orca")],
+                                stdout=open(os.path.join(WORK, "orca.out"), "w"),
+                                stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 2 * DEADLINE
+        while orca.poll() is None and time.monotonic() < deadline:
+            if any(line.startswith("Screen reader on") for line in utterances()):
+                return orca
+            time.sleep(0.05)
+        if orca.poll() is None or "Another screen reader" not in orca_output() or \
+                time.monotonic() > turn:
+            return orca
+        print("Another Orca is running; waiting for it to end", flush=True)
+
+
 def main():
-    home = os.environ["HOME"]
-    orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, LOG, os.path.join(home, "orca")],
-                            stdout=open(os.path.join(WORK, "orca.out"), "w"),
-                            stderr=subprocess.STDOUT)
     listener = Listener()
     program = None
+    orca = start_orca()
     try:
-        started = listener.wait(r"^Screen reader on", 2 * DEADLINE)
+        started = any(line.startswith("Screen reader on") for line in utterances())
         if check(started, "Orca started: it said %s; its output: %s" % (utterances(), orca_output())):
             log = open(os.path.join(WORK, "pelmoro.log"), "w")
             program = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
