@@ -158,6 +158,12 @@ def run_checks(listener):
     heard(listener, r"\b\d{1,2}[:.]\d{2}\b", "Insert+T tells the time")
     said = listener.settle(1.5)
     check(not any("giorni" in line for line in said), "Insert+T calculated: %r" % said)
+    # Qt's bridge gives Orca 100 ms to claim a key (qspiapplicationadaptor.cpp); on a busy
+    # machine Orca answers later, and Qt has handed the T to the stock box as well. The stock is
+    # typed again, so that the steps below start from the same texts either way.
+    keys("ctrl+a")
+    type_text("500")
+    listener.settle()
 
     # A level's text as typed, which reads as the minimum, is read back.
     listener.step()
