@@ -142,9 +142,9 @@ void TForm1::setupFonts()
 
 void TForm1::setupPictures()
 {
-    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
-    Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
-    Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
+    Image1->setPictures(loadPictures(QStringLiteral(":/pictures/metal.jpg")));
+    Image2->setPictures(loadPictures(QStringLiteral(":/pictures/crystal.jpg")));
+    Image3->setPictures(loadPictures(QStringLiteral(":/pictures/deuterium.jpg")));
 }
 
 void TForm1::setupStatusBar()

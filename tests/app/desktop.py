@@ -16,6 +16,11 @@ import pyatspi
 PROGRAM = sys.argv[1]
 MAIN_TITLE = "Pelmoro v " + sys.argv[2]  # the version, from the build
 ERROR_TITLE = "Pelmoro by Tomvar"
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+# How long to wait for anything the program, the window manager or the bus does by itself. Every
+# wait ends as soon as its event has happened; only a broken program waits this long, so it can
+# be generous for a machine busy with other work.
+DEADLINE = 60.0
 failures = []
 
 
@@ -46,7 +51,7 @@ def windows(title):
     return result.stdout.split()
 
 
-def wait_for(predicate, seconds=10.0):
+def wait_for(predicate, seconds=DEADLINE):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = predicate()
@@ -56,7 +61,7 @@ def wait_for(predicate, seconds=10.0):
     return predicate()
 
 
-def wait_window(title, seconds=10.0):
+def wait_window(title, seconds=DEADLINE):
     found = wait_for(lambda: windows(title), seconds)
     return found[0] if found else None
 
@@ -86,11 +91,23 @@ def screen_size():
     return int(w), int(h)
 
 
-def check_centred(window, what):
+def off_centre(window):
+    """The frame, and how far its centre is from the screen's."""
     frame, _ = frame_and_client(window)
     width, height = screen_size()
-    dx = frame[0] + frame[2] / 2 - width / 2
-    dy = frame[1] + frame[3] / 2 - height / 2
+    return frame, frame[0] + frame[2] / 2 - width / 2, frame[1] + frame[3] / 2 - height / 2
+
+
+def check_centred(window, what):
+    """Waits until the window manager has framed and placed the window; then it must be centred."""
+    def centred():
+        try:
+            _, dx, dy = off_centre(window)
+        except (subprocess.CalledProcessError, AttributeError, IndexError, ValueError):
+            return False  # not framed yet
+        return abs(dx) <= 1.5 and abs(dy) <= 1.5
+    wait_for(centred)
+    frame, dx, dy = off_centre(window)
     check(abs(dx) <= 1.5 and abs(dy) <= 1.5,
           "%s: frame %s is %+.1f, %+.1f px off the centre" % (what, frame, dx, dy))
     return frame
@@ -116,7 +133,7 @@ def focus(app, name):
     """Gives the named control the focus through the bus; it then selects its whole text."""
     node = find(app, name)
     node.queryComponent().grabFocus()
-    if not wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 3):
+    if not wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED)):
         check(False, "%s took the focus" % name)
     return node
 
@@ -124,6 +141,71 @@ def focus(app, name):
 def text_of(node):
     text = node.queryText()
     return text.getText(0, -1)
+
+
+# The window on a screen at 200 % ----------------------------------------------------------------
+
+def jpeg_pixels(path):
+    """A JPEG's width, height and raw RGB pixels, decoded by ImageMagick (libjpeg, as the program
+    decodes it)."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True, capture_output=True,
+                          text=True).stdout
+    width, height = (int(n) for n in size.split())
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True).stdout
+    return width, height, rgb
+
+
+def largest_difference(shot, shot_width, x, y, picture, width, height):
+    """The largest difference in one channel between the picture and the shot at x, y."""
+    worst = 0
+    for row in range(height):
+        start = ((y + row) * shot_width + x) * 3
+        seen = shot[start:start + width * 3]
+        wanted = picture[row * width * 3:(row + 1) * width * 3]
+        worst = max(worst, max(abs(a - b) for a, b in zip(seen, wanted)))
+    return worst
+
+
+def check_double_density():
+    """At QT_SCALE_FACTOR=2 the metal picture on the screen is its 2x file, pixel for pixel: not
+    the 1x one scaled up, which differs from it by far more than a decoder's rounding."""
+    env = dict(os.environ, QT_SCALE_FACTOR="2")
+    log = open(os.path.join(os.environ["XVFB_WORK"], "pelmoro-2x.log"), "w")
+    program = subprocess.Popen([PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        window = wait_window(MAIN_TITLE)
+        if not check(window, "the main window appeared at 200 %"):
+            return
+        width, height, picture = jpeg_pixels(os.path.join(ASSETS, "metal-2x.jpg"))
+        # Image1's left edge is at 104 logical pixels; its top lies below the menu bar.
+        x = 2 * 104
+        seen = {}
+
+        def shown():
+            _, client = frame_and_client(window)
+            shot = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], check=True,
+                                  capture_output=True).stdout
+            if len(shot) != client[2] * client[3] * 3:
+                return False
+            seen["difference"] = min(
+                largest_difference(shot, client[2], x, y, picture, width, height)
+                for y in range(0, min(200, client[3] - height)))
+            return seen["difference"] <= 2
+        check(wait_for(shown), "at 200 %% the metal picture is its 2x file: it differs by %s" %
+              seen.get("difference"))
+        xdotool("windowactivate", "--sync", window)
+        keys("F4")
+        try:
+            status = program.wait(DEADLINE)
+            check(status == 0, "at 200 %% the program ended with exit code %d" % status)
+        except subprocess.TimeoutExpired:
+            check(False, "F4 ended the program at 200 %")
+    finally:
+        if program.poll() is None:
+            program.kill()
+        program.wait()
+        log.close()
 
 
 # The checks -------------------------------------------------------------------------------------
@@ -140,10 +222,12 @@ def main():
         if program.poll() is None:
             program.kill()
         program.wait()
+    check_double_density()
     if failures:
         print("%d checks failed" % len(failures))
         return 1
-    print("PASS: roles, results, error box, About dialog, centring and held keys on a desktop")
+    print("PASS: roles, results, error box, About dialog, centring, held keys and the 2x picture "
+          "at 200 % on a desktop")
     return 0
 
 
@@ -151,13 +235,12 @@ def run_checks(program, busy):
     main = wait_window(MAIN_TITLE)
     if not check(main, "the main window appeared"):
         return
-    time.sleep(0.5)
     check_centred(main, "main window")
 
-    app = wait_for(application, 10)
+    app = wait_for(application)
     if not check(app, "the program is on the accessibility bus"):
         return
-    window = wait_for(lambda: find(app, MAIN_TITLE, pyatspi.ROLE_FRAME), 5)
+    window = wait_for(lambda: find(app, MAIN_TITLE, pyatspi.ROLE_FRAME))
     check(window, "the main window is a frame named by its title")
 
     # Roles as a screen reader sees them.
@@ -178,10 +261,10 @@ def run_checks(program, busy):
     check((value.minimumValue, value.maximumValue) == (1, 100), "mpo's limits are 1 and 100")
     up = find(mpo, "Aumenta", pyatspi.ROLE_PUSH_BUTTON)
     up.queryAction().doAction(0)
-    check(wait_for(lambda: mpo.queryValue().currentValue == 2, 3), "pressing Aumenta steps mpo to 2")
+    check(wait_for(lambda: mpo.queryValue().currentValue == 2), "pressing Aumenta steps mpo to 2")
     down = find(mpo, "Diminuisci", pyatspi.ROLE_PUSH_BUTTON)
     down.queryAction().doAction(0)
-    check(wait_for(lambda: mpo.queryValue().currentValue == 1, 3), "pressing Diminuisci steps it back")
+    check(wait_for(lambda: mpo.queryValue().currentValue == 1), "pressing Diminuisci steps it back")
     for name in ("Metallo", "Cristallo", "Deuterio"):
         picture = find(app, name, pyatspi.ROLE_IMAGE)
         check(picture is not None and picture.description,
@@ -200,7 +283,7 @@ def run_checks(program, busy):
                 "Metallo: giorni": "0", "Deuterio: minuti": "0"}
     for name, shown in expected.items():
         box = find(app, name)
-        check(wait_for(lambda: text_of(box) == shown, 3),
+        check(wait_for(lambda: text_of(box) == shown),
               "%s shows %r, not %r" % (name, shown, text_of(box)))
 
     # A long result reads from its first digit.
@@ -210,7 +293,7 @@ def run_checks(program, busy):
     type_text("2147483647")
     keys("Insert")
     mgg = find(app, "Metallo: giorni")
-    check(wait_for(lambda: text_of(mgg) == "3376546", 3), "mgg shows 3376546, not %r" % text_of(mgg))
+    check(wait_for(lambda: text_of(mgg) == "3376546"), "mgg shows 3376546, not %r" % text_of(mgg))
     check(mgg.queryText().caretOffset == 0, "mgg's cursor is at 0, not %d" % mgg.queryText().caretOffset)
 
     # An overflow: the box is an alert whose message can be read, and it is wide enough for its
@@ -221,7 +304,7 @@ def run_checks(program, busy):
     box = wait_window(ERROR_TITLE)
     if check(box, "the overflow box appeared"):
         alert = wait_for(lambda: find(pyatspi.Registry.getDesktop(0), ERROR_TITLE,
-                                      pyatspi.ROLE_ALERT), 5)
+                                      pyatspi.ROLE_ALERT))
         # The message is read once, from its label: the alert has no description repeating it.
         message = alert and find(alert, "Floating point overflow.", pyatspi.ROLE_LABEL)
         check(message is not None and alert.description == "",
@@ -232,7 +315,7 @@ def run_checks(program, busy):
                                capture_output=True, text=True).stdout
         check("MAXIMIZE" not in hints, "the error box cannot be maximised")
         keys("Return")
-        check(wait_for(lambda: not windows(ERROR_TITLE), 5), "Enter closed the error box")
+        check(wait_for(lambda: not windows(ERROR_TITLE)), "Enter closed the error box")
     xdotool("windowactivate", "--sync", main)
     focus(app, "Livello miniera di cristallo")
     type_text("5")
@@ -241,7 +324,6 @@ def run_checks(program, busy):
     keys("F1")
     about = wait_window("About")
     if check(about, "F1 opened the About dialog"):
-        time.sleep(0.3)
         check_centred(about, "About dialog, first showing")
         motif = subprocess.run(["xprop", "-id", about, "_MOTIF_WM_HINTS"], capture_output=True,
                                text=True).stdout
@@ -257,21 +339,21 @@ def run_checks(program, busy):
         time.sleep(0.5)
         check(windows("About"), "Alt+F4 left the About dialog open")
         xdotool("windowminimize", about)
+        # Given the time to be minimised at all, then as long as it takes to come back.
         time.sleep(0.8)
-        state = subprocess.run(["xprop", "-id", about, "WM_STATE", "_NET_WM_STATE"],
-                               capture_output=True, text=True).stdout
-        check("Iconic" not in state and "HIDDEN" not in state,
-              "the minimised About dialog came back: %s" % state.strip())
+        state = lambda: subprocess.run(["xprop", "-id", about, "WM_STATE", "_NET_WM_STATE"],
+                                       capture_output=True, text=True).stdout
+        shown = lambda: "Iconic" not in state() and "HIDDEN" not in state()
+        check(wait_for(shown), "the minimised About dialog came back: %s" % state().strip())
         xdotool("windowactivate", "--sync", about)
         keys("Return")
-        check(wait_for(lambda: not windows("About"), 5), "Enter on OK closed the About dialog")
+        check(wait_for(lambda: not windows("About")), "Enter on OK closed the About dialog")
         keys("F1")
         again = wait_window("About")
         if check(again, "F1 opened the About dialog again"):
-            time.sleep(0.3)
             check_centred(again, "About dialog, second showing")
             keys("Return")
-            check(wait_for(lambda: not windows("About"), 5), "Enter closed it again")
+            check(wait_for(lambda: not windows("About")), "Enter closed it again")
 
     # Held Space on the Calculate button and on Reset, with the machine busy: one click each, on
     # release.
@@ -292,10 +374,10 @@ def run_checks(program, busy):
         time.sleep(0.05)
     xdotool("keyup", "space")
     check(early is None, "the error box appeared %.2f s into the held Space" % (early or 0))
-    box = wait_window(ERROR_TITLE, 5)
+    box = wait_window(ERROR_TITLE)
     if check(box, "releasing Space calculated once"):
         keys("Return")
-        check(wait_for(lambda: not windows(ERROR_TITLE), 5), "Enter closed the box")
+        check(wait_for(lambda: not windows(ERROR_TITLE)), "Enter closed the box")
         time.sleep(1.0)
         check(not windows(ERROR_TITLE), "a second error box followed the held Space")
     xdotool("windowactivate", "--sync", main)
@@ -303,7 +385,8 @@ def run_checks(program, busy):
     xdotool("keydown", "space")
     time.sleep(1.5)
     xdotool("keyup", "space")
-    time.sleep(0.5)
+    # Reset runs on the release: wait for the focus it moves.
+    wait_for(lambda: mp.getState().contains(pyatspi.STATE_FOCUSED))
     check(mp.getState().contains(pyatspi.STATE_FOCUSED), "Reset moved the focus to mp")
     check(text_of(mp) == "", "held Space on Reset typed %r into mp" % text_of(mp))
     check(text_of(find(app, "Metallo richiesto")) == "", "Reset emptied mr")
@@ -312,7 +395,7 @@ def run_checks(program, busy):
 
     keys("F4")
     try:
-        status = program.wait(10)
+        status = program.wait(DEADLINE)
         check(status == 0, "the program ended with exit code %d" % status)
     except subprocess.TimeoutExpired:
         check(False, "F4 ended the program")
