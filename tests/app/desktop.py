@@ -46,8 +46,11 @@ def type_text(text):
 
 
 def windows(title):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-                            capture_output=True, text=True)
+    result = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+        capture_output=True,
+        text=True,
+    )
     return result.stdout.split()
 
 
@@ -68,21 +71,26 @@ def wait_window(title, seconds=DEADLINE):
 
 def frame_and_client(window):
     """(frame x, y, width, height) from the client geometry and the window manager's extents."""
-    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
-                          text=True).stdout
+    info = subprocess.run(
+        ["xwininfo", "-id", window], check=True, capture_output=True, text=True
+    ).stdout
     value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
     x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
     width, height = value("Width"), value("Height")
-    extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True,
-                             capture_output=True, text=True).stdout
+    extents = subprocess.run(
+        ["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True, capture_output=True, text=True
+    ).stdout
     left, right, top, bottom = (int(n) for n in re.findall(r"\d+", extents.split("=")[1]))
     return (x - left, y - top, width + left + right, height + top + bottom), (x, y, width, height)
 
 
 def pixels(window, x, y, width, height):
     """The raw pixels of a part of a window, in its client coordinates."""
-    return subprocess.run(["import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                           "rgb:-"], check=True, capture_output=True).stdout
+    return subprocess.run(
+        ["import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "rgb:-"],
+        check=True,
+        capture_output=True,
+    ).stdout
 
 
 def screen_size():
@@ -100,20 +108,25 @@ def off_centre(window):
 
 def check_centred(window, what):
     """Waits until the window manager has framed and placed the window; then it must be centred."""
+
     def centred():
         try:
             _, dx, dy = off_centre(window)
         except (subprocess.CalledProcessError, AttributeError, IndexError, ValueError):
             return False  # not framed yet
         return abs(dx) <= 1.5 and abs(dy) <= 1.5
+
     wait_for(centred)
     frame, dx, dy = off_centre(window)
-    check(abs(dx) <= 1.5 and abs(dy) <= 1.5,
-          "%s: frame %s is %+.1f, %+.1f px off the centre" % (what, frame, dx, dy))
+    check(
+        abs(dx) <= 1.5 and abs(dy) <= 1.5,
+        "%s: frame %s is %+.1f, %+.1f px off the centre" % (what, frame, dx, dy),
+    )
     return frame
 
 
 # The accessibility tree -------------------------------------------------------------------------
+
 
 def application():
     desktop = pyatspi.Registry.getDesktop(0)
@@ -126,6 +139,7 @@ def application():
 def find(root, name, role=None):
     def matches(node):
         return node is not None and node.name == name and (role is None or node.getRole() == role)
+
     return pyatspi.findDescendant(root, matches, True)
 
 
@@ -145,14 +159,17 @@ def text_of(node):
 
 # The window on a screen at 200 % ----------------------------------------------------------------
 
+
 def jpeg_pixels(path):
     """A JPEG's width, height and raw RGB pixels, decoded by ImageMagick (libjpeg, as the program
     decodes it)."""
-    size = subprocess.run(["identify", "-format", "%w %h", path], check=True, capture_output=True,
-                          text=True).stdout
+    size = subprocess.run(
+        ["identify", "-format", "%w %h", path], check=True, capture_output=True, text=True
+    ).stdout
     width, height = (int(n) for n in size.split())
-    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                         capture_output=True).stdout
+    rgb = subprocess.run(
+        ["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True
+    ).stdout
     return width, height, rgb
 
 
@@ -161,8 +178,8 @@ def largest_difference(shot, shot_width, x, y, picture, width, height):
     worst = 0
     for row in range(height):
         start = ((y + row) * shot_width + x) * 3
-        seen = shot[start:start + width * 3]
-        wanted = picture[row * width * 3:(row + 1) * width * 3]
+        seen = shot[start : start + width * 3]
+        wanted = picture[row * width * 3 : (row + 1) * width * 3]
         worst = max(worst, max(abs(a - b) for a, b in zip(seen, wanted)))
     return worst
 
@@ -184,16 +201,23 @@ def check_double_density():
 
         def shown():
             _, client = frame_and_client(window)
-            shot = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], check=True,
-                                  capture_output=True).stdout
+            shot = subprocess.run(
+                ["import", "-window", window, "-depth", "8", "rgb:-"],
+                check=True,
+                capture_output=True,
+            ).stdout
             if len(shot) != client[2] * client[3] * 3:
                 return False
             seen["difference"] = min(
                 largest_difference(shot, client[2], x, y, picture, width, height)
-                for y in range(0, min(200, client[3] - height)))
+                for y in range(0, min(200, client[3] - height))
+            )
             return seen["difference"] <= 2
-        check(wait_for(shown), "at 200 %% the metal picture is its 2x file: it differs by %s" %
-              seen.get("difference"))
+
+        check(
+            wait_for(shown),
+            "at 200 %% the metal picture is its 2x file: it differs by %s" % seen.get("difference"),
+        )
         xdotool("windowactivate", "--sync", window)
         keys("F4")
         try:
@@ -209,6 +233,7 @@ def check_double_density():
 
 
 # The checks -------------------------------------------------------------------------------------
+
 
 def main():
     log = open(os.path.join(os.environ["XVFB_WORK"], "pelmoro.log"), "w")
@@ -226,8 +251,10 @@ def main():
     if failures:
         print("%d checks failed" % len(failures))
         return 1
-    print("PASS: roles, results, error box, About dialog, centring, held keys and the 2x picture "
-          "at 200 % on a desktop")
+    print(
+        "PASS: roles, results, error box, About dialog, centring, held keys and the 2x picture "
+        "at 200 % on a desktop"
+    )
     return 0
 
 
@@ -244,18 +271,25 @@ def run_checks(program, busy):
     check(window, "the main window is a frame named by its title")
 
     # Roles as a screen reader sees them.
-    for name in ("Livello miniera di metallo", "Livello miniera di cristallo",
-                 "Livello miniera di deuterio"):
+    for name in (
+        "Livello miniera di metallo",
+        "Livello miniera di cristallo",
+        "Livello miniera di deuterio",
+    ):
         level = find(app, name)
         if not check(level is not None, "level control %s found" % name):
             continue
-        check(level.getRole() == pyatspi.ROLE_SPIN_BUTTON,
-              "%s is a spin button, not %s" % (name, level.getRoleName()))
+        check(
+            level.getRole() == pyatspi.ROLE_SPIN_BUTTON,
+            "%s is a spin button, not %s" % (name, level.getRoleName()),
+        )
         value = level.queryValue()
         check(value.currentValue == 1, "%s reads 1" % name)
         arrows = [level.getChildAtIndex(i) for i in range(level.childCount)]
-        check([a.getRole() for a in arrows] == [pyatspi.ROLE_PUSH_BUTTON] * 2,
-              "%s has two push-button arrows, not %s" % (name, [a.getRoleName() for a in arrows]))
+        check(
+            [a.getRole() for a in arrows] == [pyatspi.ROLE_PUSH_BUTTON] * 2,
+            "%s has two push-button arrows, not %s" % (name, [a.getRoleName() for a in arrows]),
+        )
     mpo = find(app, "Livello miniera di metallo")
     value = mpo.queryValue()
     check((value.minimumValue, value.maximumValue) == (1, 100), "mpo's limits are 1 and 100")
@@ -267,8 +301,10 @@ def run_checks(program, busy):
     check(wait_for(lambda: mpo.queryValue().currentValue == 1), "pressing Diminuisci steps it back")
     for name in ("Metallo", "Cristallo", "Deuterio"):
         picture = find(app, name, pyatspi.ROLE_IMAGE)
-        check(picture is not None and picture.description,
-              "picture %s is an image with a description" % name)
+        check(
+            picture is not None and picture.description,
+            "picture %s is an image with a description" % name,
+        )
 
     # The worked example, typed with real keys, read back through the bus.
     xdotool("windowactivate", "--sync", main)
@@ -279,12 +315,19 @@ def run_checks(program, busy):
     keys("Tab")
     type_text("10000")
     keys("Insert")
-    expected = {"Cristallo: minuti": "33", "Cristallo: ore": "7", "Cristallo: giorni": "2",
-                "Metallo: giorni": "0", "Deuterio: minuti": "0"}
+    expected = {
+        "Cristallo: minuti": "33",
+        "Cristallo: ore": "7",
+        "Cristallo: giorni": "2",
+        "Metallo: giorni": "0",
+        "Deuterio: minuti": "0",
+    }
     for name, shown in expected.items():
         box = find(app, name)
-        check(wait_for(lambda: text_of(box) == shown),
-              "%s shows %r, not %r" % (name, shown, text_of(box)))
+        check(
+            wait_for(lambda: text_of(box) == shown),
+            "%s shows %r, not %r" % (name, shown, text_of(box)),
+        )
 
     # A long result reads from its first digit.
     focus(app, "Metallo posseduto")
@@ -294,7 +337,10 @@ def run_checks(program, busy):
     keys("Insert")
     mgg = find(app, "Metallo: giorni")
     check(wait_for(lambda: text_of(mgg) == "3376546"), "mgg shows 3376546, not %r" % text_of(mgg))
-    check(mgg.queryText().caretOffset == 0, "mgg's cursor is at 0, not %d" % mgg.queryText().caretOffset)
+    check(
+        mgg.queryText().caretOffset == 0,
+        "mgg's cursor is at 0, not %d" % mgg.queryText().caretOffset,
+    )
 
     # An overflow: the box is an alert whose message can be read, and it is wide enough for its
     # caption.
@@ -303,16 +349,23 @@ def run_checks(program, busy):
     keys("Insert")
     box = wait_window(ERROR_TITLE)
     if check(box, "the overflow box appeared"):
-        alert = wait_for(lambda: find(pyatspi.Registry.getDesktop(0), ERROR_TITLE,
-                                      pyatspi.ROLE_ALERT))
+        alert = wait_for(
+            lambda: find(pyatspi.Registry.getDesktop(0), ERROR_TITLE, pyatspi.ROLE_ALERT)
+        )
         # The message is read once, from its label: the alert has no description repeating it.
         message = alert and find(alert, "Floating point overflow.", pyatspi.ROLE_LABEL)
-        check(message is not None and alert.description == "",
-              "the box is an alert reading 'Floating point overflow.' once")
+        check(
+            message is not None and alert.description == "",
+            "the box is an alert reading 'Floating point overflow.' once",
+        )
         frame, client = frame_and_client(box)
-        check(client[2] >= 300, "the overflow box is %d px wide, too narrow for its caption" % client[2])
-        hints = subprocess.run(["xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"],
-                               capture_output=True, text=True).stdout
+        check(
+            client[2] >= 300,
+            "the overflow box is %d px wide, too narrow for its caption" % client[2],
+        )
+        hints = subprocess.run(
+            ["xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"], capture_output=True, text=True
+        ).stdout
         check("MAXIMIZE" not in hints, "the error box cannot be maximised")
         keys("Return")
         check(wait_for(lambda: not windows(ERROR_TITLE)), "Enter closed the error box")
@@ -325,8 +378,9 @@ def run_checks(program, busy):
     about = wait_window("About")
     if check(about, "F1 opened the About dialog"):
         check_centred(about, "About dialog, first showing")
-        motif = subprocess.run(["xprop", "-id", about, "_MOTIF_WM_HINTS"], capture_output=True,
-                               text=True).stdout
+        motif = subprocess.run(
+            ["xprop", "-id", about, "_MOTIF_WM_HINTS"], capture_output=True, text=True
+        ).stdout
         check("0x3, 0x4, 0xa" in motif, "the About hints ask for a title only: %s" % motif.strip())
         # The focus on OK shows: OK looks different with the focus in the memo.
         ok_area = (79, 300, 75, 25)
@@ -341,8 +395,9 @@ def run_checks(program, busy):
         xdotool("windowminimize", about)
         # Given the time to be minimised at all, then as long as it takes to come back.
         time.sleep(0.8)
-        state = lambda: subprocess.run(["xprop", "-id", about, "WM_STATE", "_NET_WM_STATE"],
-                                       capture_output=True, text=True).stdout
+        state = lambda: subprocess.run(
+            ["xprop", "-id", about, "WM_STATE", "_NET_WM_STATE"], capture_output=True, text=True
+        ).stdout
         shown = lambda: "Iconic" not in state() and "HIDDEN" not in state()
         check(wait_for(shown), "the minimised About dialog came back: %s" % state().strip())
         xdotool("windowactivate", "--sync", about)
@@ -358,7 +413,11 @@ def run_checks(program, busy):
     # Held Space on the Calculate button and on Reset, with the machine busy: one click each, on
     # release.
     for _ in range(2):
-        busy.append(subprocess.Popen(["bash", "-c", "end=$((SECONDS+20)); while [ $SECONDS -lt $end ]; do :; done"]))
+        busy.append(
+            subprocess.Popen(
+                ["bash", "-c", "end=$((SECONDS+20)); while [ $SECONDS -lt $end ]; do :; done"]
+            )
+        )
     xdotool("windowactivate", "--sync", main)
     mp = find(app, "Metallo posseduto")
     focus(app, "Metallo richiesto")

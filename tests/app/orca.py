@@ -72,7 +72,7 @@ class Listener:
         self.seen = len(utterances())
 
     def since(self):
-        return utterances()[self.seen:]
+        return utterances()[self.seen :]
 
     def wait(self, wanted, seconds=DEADLINE):
         """The first utterance since the step that matches wanted (a regular expression)."""
@@ -118,8 +118,10 @@ def heard(listener, wanted, what, seconds=DEADLINE):
 
 
 def run_checks(listener):
-    check(heard(listener, r"^Pelmoro v %s frame" % re.escape(VERSION), "the window is announced"),
-          "Orca announced the main window")
+    check(
+        heard(listener, r"^Pelmoro v %s frame" % re.escape(VERSION), "the window is announced"),
+        "Orca announced the main window",
+    )
     listener.settle()
 
     # The worked example, typed as a blind player would: Tab to the crystal column.
@@ -140,17 +142,21 @@ def run_checks(listener):
     keys("Insert", "Insert")
     heard(listener, r"Cristallo: 2 giorni, 7 ore, 33 minuti\.", "the results after Ins")
     said = " ".join(listener.settle())
-    check("Metallo: 0 giorni, 0 ore, 0 minuti." in said and
-          "Deuterio: 0 giorni, 0 ore, 0 minuti." in said,
-          "the other two resources are spoken too: %r" % said)
+    check(
+        "Metallo: 0 giorni, 0 ore, 0 minuti." in said
+        and "Deuterio: 0 giorni, 0 ore, 0 minuti." in said,
+        "the other two resources are spoken too: %r" % said,
+    )
 
     # Back in the stock box, its whole text is read.
     listener.step()
     keys("shift+Tab", "shift+Tab")
     heard(listener, r"^Cristallo posseduto", "Shift+Tab back to the crystal stock")
     heard(listener, r"^500 selected", "the stock's whole text on focus")
-    check(not any(re.match(r"^50 selected", line) for line in listener.settle()),
-          "the stock is read cut short: %r" % listener.since())
+    check(
+        not any(re.match(r"^50 selected", line) for line in listener.settle()),
+        "the stock is read cut short: %r" % listener.since(),
+    )
 
     # Insert is Orca's modifier: Insert+T tells the time, and nothing is calculated.
     listener.step()
@@ -188,8 +194,11 @@ def run_checks(listener):
     check(said.count("Floating point overflow") == 1, "the error is spoken once: %r" % said)
     listener.step()
     keys("Return")
-    heard(listener, r"^Pelmoro v %s frame|^Livello miniera di cristallo" % re.escape(VERSION),
-          "the focus is back in the window after the error")
+    heard(
+        listener,
+        r"^Pelmoro v %s frame|^Livello miniera di cristallo" % re.escape(VERSION),
+        "the focus is back in the window after the error",
+    )
     listener.settle()
 
     # The menu: its items with their shortcuts.
@@ -225,8 +234,9 @@ def run_and_close(program, listener):
 
 def other_orcas():
     """Orca's own test for another Orca: any process of this user named orca, on any display."""
-    return subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
-                          text=True).stdout.split()
+    return subprocess.run(
+        ["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True
+    ).stdout.split()
 
 
 def start_orca():
@@ -237,17 +247,21 @@ def start_orca():
     while True:
         while other_orcas() and time.monotonic() < turn:
             time.sleep(0.2)
-        orca = subprocess.Popen(["/usr/bin/python3", "-c", ORCA, LOG,
-                                 os.path.join(os.environ["HOME"], "orca")],
-                                stdout=open(os.path.join(WORK, "orca.out"), "w"),
-                                stderr=subprocess.STDOUT)
+        orca = subprocess.Popen(
+            ["/usr/bin/python3", "-c", ORCA, LOG, os.path.join(os.environ["HOME"], "orca")],
+            stdout=open(os.path.join(WORK, "orca.out"), "w"),
+            stderr=subprocess.STDOUT,
+        )
         deadline = time.monotonic() + 2 * DEADLINE
         while orca.poll() is None and time.monotonic() < deadline:
             if any(line.startswith("Screen reader on") for line in utterances()):
                 return orca
             time.sleep(0.05)
-        if orca.poll() is None or "Another screen reader" not in orca_output() or \
-                time.monotonic() > turn:
+        if (
+            orca.poll() is None
+            or "Another screen reader" not in orca_output()
+            or time.monotonic() > turn
+        ):
             return orca
         print("Another Orca is running; waiting for it to end", flush=True)
 
@@ -258,7 +272,9 @@ def main():
     orca = start_orca()
     try:
         started = any(line.startswith("Screen reader on") for line in utterances())
-        if check(started, "Orca started: it said %s; its output: %s" % (utterances(), orca_output())):
+        if check(
+            started, "Orca started: it said %s; its output: %s" % (utterances(), orca_output())
+        ):
             log = open(os.path.join(WORK, "pelmoro.log"), "w")
             program = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
             run_and_close(program, listener)
@@ -281,8 +297,10 @@ def main():
         for line in utterances():
             print("   ", line)
         return 1
-    print("PASS: Orca speaks the results, whole texts, the time, the error once, the menu "
-          "shortcuts, About and a level's text")
+    print(
+        "PASS: Orca speaks the results, whole texts, the time, the error once, the menu "
+        "shortcuts, About and a level's text"
+    )
     return 0
 
 

@@ -87,9 +87,12 @@ def main():
     core = pathlib.Path(args.core)
     wasm = base64.b64encode(core.with_suffix(".wasm").read_bytes()).decode("ascii")
     (site / "core.js").write_text(
-        core.read_text(encoding="utf-8") + f'\nvar PelmoroCoreWasm = "{wasm}";\n', encoding="utf-8")
-    for template, output in (("index.html.in", "index.html"),
-                             ("manifest.webmanifest.in", "manifest.webmanifest")):
+        core.read_text(encoding="utf-8") + f'\nvar PelmoroCoreWasm = "{wasm}";\n', encoding="utf-8"
+    )
+    for template, output in (
+        ("index.html.in", "index.html"),
+        ("manifest.webmanifest.in", "manifest.webmanifest"),
+    ):
         text = (pages / template).read_text(encoding="utf-8")
         (site / output).write_text(PLACEHOLDER.sub(resolve, text), encoding="utf-8")
 
@@ -101,8 +104,10 @@ def main():
         digest.update(name.encode() + b"\0" + (site / name).read_bytes())
     files = ["./"] + files
     worker = (pages / "sw.js.in").read_text(encoding="utf-8")
-    worker = worker.replace("@CACHE@", json.dumps(
-        f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}"))
+    worker = worker.replace(
+        "@CACHE@",
+        json.dumps(f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}"),
+    )
     worker = worker.replace("@FILES@", json.dumps(files))
     (site / "sw.js").write_text(worker, encoding="utf-8")
 
