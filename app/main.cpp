@@ -1,5 +1,5 @@
-#include "app/version.h"
 #include "forms/Unit1.h"
+#include "identity/version.h"
 #include "shell/application.h"
 
 int main(int argc, char *argv[])

@@ -1,7 +1,7 @@
 // pelmoro-calc: the calculation without the window, for scripts and for checking results.
 
-#include "app/version.h"
 #include "core/calc.h"
+#include "identity/version.h"
 #include "rules/errormessage.h"
 #include "rules/fields.h"
 #include "rules/levels.h"

@@ -1,9 +1,9 @@
 #include "forms/Unit1.h"
 
-#include "app/version.h"
 #include "core/calc.h"
 #include "desktop/windowpolicy.h"
 #include "forms/about.h"
+#include "identity/version.h"
 #include "rules/announcement.h"
 #include "rules/levels.h"
 #include "shell/application.h"

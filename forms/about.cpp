@@ -1,7 +1,7 @@
 #include "forms/about.h"
 
-#include "app/version.h"
 #include "desktop/windowpolicy.h"
+#include "identity/version.h"
 
 #include <QCloseEvent>
 #include <QFont>

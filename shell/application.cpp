@@ -1,7 +1,7 @@
 #include "shell/application.h"
 
-#include "app/version.h"
 #include "desktop/windowmanager.h"
+#include "identity/version.h"
 #include "shell/errorbox.h"
 #include "shell/insertrouting.h"
 #include "shell/translations.h"

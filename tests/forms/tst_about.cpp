@@ -1,5 +1,5 @@
-#include "app/version.h"
 #include "forms/about.h"
+#include "identity/version.h"
 #include "tests/support/doubledensity.h"
 #include "widgets/image.h"
 

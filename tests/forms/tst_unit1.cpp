@@ -1,7 +1,7 @@
-#include "app/version.h"
 #include "core/calc.h"
 #include "core/integertext.h"
 #include "forms/Unit1.h"
+#include "identity/version.h"
 #include "rules/levels.h"
 #include "shell/application.h"
 #include "tests/support/doubledensity.h"
