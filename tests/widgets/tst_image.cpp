@@ -2,6 +2,7 @@
 // everywhere else, the scale of the picture that fits the screen, and smooth scaling between
 // scales.
 
+#include "tests/support/picturerows.h"
 #include "widgets/image.h"
 
 #include <QTest>
@@ -190,12 +191,7 @@ void TestImage::scalesSmoothlyOnHighDensityScreens()
 
 void TestImage::loadsTheWindowsScales_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("metal") << ":/pictures/metal.jpg" << QSize(42, 22);
-    QTest::newRow("crystal") << ":/pictures/crystal.jpg" << QSize(42, 22);
-    QTest::newRow("deuterium") << ":/pictures/deuterium.jpg" << QSize(42, 22);
-    QTest::newRow("about") << ":/pictures/about.jpg" << QSize(81, 93);
+    addPictureRows();
 }
 
 // The window carries each picture at 1x and 2x: two images of one logical size, the second the

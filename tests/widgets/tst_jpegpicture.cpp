@@ -2,6 +2,7 @@
 // built byte by byte exercise sizes, colour spaces and the size limit, and every kind of damage
 // gives a null image instead of a crash or half a picture.
 
+#include "tests/support/picturerows.h"
 #include "widgets/image.h"
 #include "widgets/jpegpicture.h"
 
@@ -149,12 +150,7 @@ private slots:
 
 void TestJpegPicture::picturesDecodeAtTheirSize_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("metal") << ":/pictures/metal.jpg" << QSize(42, 22);
-    QTest::newRow("crystal") << ":/pictures/crystal.jpg" << QSize(42, 22);
-    QTest::newRow("deuterium") << ":/pictures/deuterium.jpg" << QSize(42, 22);
-    QTest::newRow("about") << ":/pictures/about.jpg" << QSize(81, 93);
+    addPictureRows();
 }
 
 void TestJpegPicture::picturesDecodeAtTheirSize()
