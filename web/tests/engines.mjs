@@ -171,15 +171,37 @@ class Tab {
 
   // Replaces the focused control's text with text, as a player does: select all, type.
   async retype(text) {
-    await this.press("Control+A");
-    if (text === "") await this.press("Delete");
-    else await this.type(text);
+    await this.selectAll();
+    if (text !== "") {
+      await this.type(text);
+      return;
+    }
+    await this.press("Delete");
+    await this.waitFor("the text to be deleted", () => document.activeElement.value === "");
   }
 
-  // Pastes text into the focused control by the keyboard, through the system's clipboard.
+  // Selects the focused control's whole text with the keyboard. The selection can land after
+  // the key's events (WebKit's editing commands), so the next key waits for it.
+  async selectAll() {
+    await this.press("Control+A");
+    await this.waitFor("the whole text to be selected", () => {
+      const input = document.activeElement;
+      return input.selectionStart === 0 && input.selectionEnd === input.value.length;
+    });
+  }
+
+  // Pastes text into the focused control by the keyboard, through the system's clipboard, and
+  // waits for the text to land (a paste can come after the key's events).
   async paste(text) {
     await this.setClipboard(text);
+    await this.evaluate(() => {
+      globalThis.__pelmoroPasted = false;
+      document.activeElement.addEventListener("input", (event) => {
+        if (event.inputType === "insertFromPaste") globalThis.__pelmoroPasted = true;
+      });
+    });
     await this.press("Control+V");
+    await this.waitFor("the pasted text", () => globalThis.__pelmoroPasted);
   }
 
   // Console errors, page errors and policy reports seen so far.
@@ -387,55 +409,87 @@ class WebKitTab extends Tab {
     return this.command("POST", `${this.session}/execute/sync`, { script: `return ${source};`, args: [] });
   }
   // What cannot be installed before the page's scripts is installed as soon as it is ready:
-  // the page's own errors and policy reports while it is used, and a count of the key and
-  // button releases the page has handled, for the test to wait on (WebKit's actions return
-  // before the page has seen their events).
+  // the page's own errors and policy reports while it is used, and a count of the events the
+  // page has handled, for the test to wait on. WebKit's actions return before the page has seen
+  // their events, and a key's text can land after its key-up (the input method answers later).
   async afterReady() {
     await this.run(`(() => {
       if (globalThis.__pelmoroHandled) return;
       ${WATCH}
-      const handled = { keyup: 0, pointerup: 0 };
+      const handled = { keyup: 0, pointerup: 0, beforeinput: 0 };
       Object.defineProperty(globalThis, "__pelmoroHandled", { value: handled });
-      addEventListener("keyup", () => { handled.keyup += 1; }, true);
-      addEventListener("pointerup", () => { handled.pointerup += 1; }, true);
+      for (const kind of Object.keys(handled)) addEventListener(kind, () => { handled[kind] += 1; }, true);
     })()`);
   }
-  async handled(kind, count, send) {
-    const before = await this.run(`globalThis.__pelmoroHandled?.${kind} ?? -1`);
+  // Sends, then waits until the page has handled counts[kind] more events of each kind.
+  async handled(counts, send) {
+    const read = () => this.run(`globalThis.__pelmoroHandled ? { ...globalThis.__pelmoroHandled } : null`);
+    const before = await read();
     await send();
-    if (before < 0) return;
-    await poll(`the page to handle ${count} ${kind}`, async () =>
-      (await this.run(`globalThis.__pelmoroHandled?.${kind} ?? Infinity`)) >= before + count);
+    if (!before) return;
+    const what = Object.entries(counts).map(([kind, count]) => `${count} ${kind}`).join(", ");
+    await poll(`the page to handle ${what}`, async () => {
+      const now = await read();
+      return !now || Object.entries(counts).every(([kind, count]) => now[kind] >= before[kind] + count);
+    });
   }
+
   goto(url) { return this.command("POST", `${this.session}/url`, { url }); }
   reload() { return this.command("POST", `${this.session}/refresh`, {}); }
   actions(list) {
     return this.command("POST", `${this.session}/actions`, { actions: list });
   }
-  press(chord) {
+  pressByDriver(chord) {
     const actions = chordActions(chord);
-    return this.handled("keyup", actions.length / 2, () => this.actions([{ type: "key", id: "keys", actions }]));
+    return this.handled({ keyup: actions.length / 2 }, () => this.actions([{ type: "key", id: "keys", actions }]));
   }
+  // Each character typed into a text box asks to go in (beforeinput), whether it is let in or not.
   type(text) {
-    return this.handled("keyup", [...text].length,
+    const count = [...text].length;
+    return this.handled({ keyup: count, beforeinput: count },
                         () => this.actions([{ type: "key", id: "keys", actions: textActions(text) }]));
   }
   clickAt(x, y, count) {
-    return this.handled("pointerup", count, () => this.actions([
+    return this.handled({ pointerup: count }, () => this.actions([
       { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: clickActions(x, y, count) },
     ]));
   }
   // The X clipboard: WebKit's own clipboard interface would need a setting and turns U+00A0
   // into a space. xclip stays in the background as the selection's owner until the next text
-  // takes its place or the display ends.
-  setClipboard(text) {
-    return new Promise((done, fail) => {
-      const xclip = spawn("xclip", ["-selection", "clipboard", "-i"],
-                          { env: { ...process.env, DISPLAY: this.engine.display }, stdio: ["pipe", "ignore", "ignore"] });
-      xclip.once("error", fail);
-      xclip.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xclip ended with ${code}`))));
-      xclip.stdin.end(text);
+  // takes its place or the display ends; the text is read back before it is pasted, so the
+  // paste cannot come before xclip owns the clipboard.
+  async setClipboard(text) {
+    const env = { ...process.env, DISPLAY: this.engine.display };
+    // Putting in: xclip's background owner must not hold a pipe of ours, or it never closes.
+    const put = () => new Promise((done, fail) => {
+      const child = spawn("xclip", ["-selection", "clipboard", "-i"], { env, stdio: ["pipe", "ignore", "ignore"] });
+      child.once("error", fail);
+      child.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xclip ended with ${code}`))));
+      child.stdin.end(text);
     });
+    const read = () => new Promise((done, fail) => {
+      const child = spawn("xclip", ["-selection", "clipboard", "-o"], { env, stdio: ["ignore", "pipe", "ignore"] });
+      let output = "";
+      child.stdout.setEncoding("utf-8");
+      child.stdout.on("data", (chunk) => { output += chunk; });
+      child.once("error", fail);
+      child.once("close", () => done(output));
+    });
+    await put();
+    await poll("the X clipboard to hold the text", async () => (await read()) === text);
+  }
+
+  // The keypad's Enter: WebKit's WebDriver gives both Enter keys the same code, so this one is
+  // a real X key, sent to the browser's window.
+  async press(chord) {
+    if (chord !== "NumpadEnter") return this.pressByDriver(chord);
+    const env = { ...process.env, DISPLAY: this.engine.display };
+    await this.handled({ keyup: 1 }, () => new Promise((done, fail) => {
+      const child = spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowfocus", "--sync", "key", "KP_Enter"],
+                          { env, stdio: "ignore" });
+      child.once("error", fail);
+      child.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xdotool ended with ${code}`))));
+    }));
   }
 }
 
@@ -465,6 +519,9 @@ async function startWebKit() {
       ...process.env, DISPLAY: xvfb.display, HOME: home, XDG_CONFIG_HOME: join(home, "config"),
       XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
       GTK_USE_PORTAL: "0", NO_AT_BRIDGE: "1",
+      // No session bus: GLib would otherwise start one for the display, with portals that
+      // outlive the browser and hold a mount in the folder.
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, "no-bus")}`,
     };
     const port = await freePort();
     driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });

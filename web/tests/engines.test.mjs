@@ -11,10 +11,21 @@ const ENGINES = process.env.PELMORO_ENGINE ? [process.env.PELMORO_ENGINE] : ENGI
 // Generous: a test that hangs fails with its own name well before ctest's limit.
 const TEST_TIMEOUT_MS = 90_000;
 
+// The page as the window first shows: ready, painted, with the focus in Metallo posseduto.
+// WebKit runs the box's autofocus only as it first paints the page, which can be after the page
+// is ready, and then takes the focus back from wherever a test has put it.
+async function started(tab) {
+  await tab.ready();
+  await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+  await tab.waitFor("the first focus in Metallo posseduto",
+                    (name) => nameOf(document.activeElement) === name, INPUTS.metalStock);
+}
+
 const roleOf = (name) => (FIELD_NAMES.indexOf(name) % 3 === 1 ? "spinbutton" : "textbox");
 const ALERT = "Pelmoro by Tomvar";
 
 // Tab helpers in the player's terms.
+// Types a text into a control, replacing what it holds.
 async function typeInto(tab, name, text) {
   await tab.focus(roleOf(name), name);
   await tab.retype(text);
@@ -31,7 +42,7 @@ function putInto(tab, name, text) {
 // Pastes a text by the keyboard, through the system's clipboard.
 async function pasteInto(tab, name, text) {
   await tab.focus(roleOf(name), name);
-  await tab.press("Control+A");
+  await tab.selectAll();
   // Nothing to paste: the selection is deleted instead.
   if (text === "") await tab.press("Delete");
   else await tab.paste(text);
@@ -204,6 +215,8 @@ const TESTS = [
     name: `worked example: ${example.name}`,
     async run(tab) {
       for (const [name, text] of Object.entries(example.fields)) await typeInto(tab, name, text);
+      for (const [name, text] of Object.entries(example.fields))
+        assert.equal(await valueOf(tab, name), text, `typed into ${name}`);
       await tab.press("Insert");
       for (const name of RESULT_NAMES)
         assert.equal(await tab.value("textbox", name), example.shown[name] ?? "0", name);
@@ -564,11 +577,11 @@ const TESTS = [
     async run(tab, { server }) {
       await tab.evaluate(() => navigator.serviceWorker.ready.then(() => true));
       await tab.reload();
-      await tab.ready();
+      await started(tab);
       await tab.waitFor("the service worker to control the page", () => navigator.serviceWorker.controller !== null);
       await server.close();
       await tab.reload();
-      await tab.ready();
+      await started(tab);
       await typeInto(tab, INPUTS.crystalStock, "500");
       await typeInto(tab, INPUTS.crystalLevel, "5");
       await typeInto(tab, INPUTS.crystalRequirement, "10000");
@@ -601,6 +614,7 @@ for (const engineName of ENGINES) {
           const url = row.url ? row.url() : (own ?? server).url;
           const tab = await openTab(engine, url, { ownProfile: row.ownProfile });
           try {
+            await started(tab);
             await row.run(tab, { server: own ?? server });
             assert.deepEqual(await tab.problems(), [], "console errors and policy reports");
           } finally {
