@@ -1,6 +1,6 @@
-#include "app/application.h"
-#include "app/version.h"
 #include "forms/Unit1.h"
+#include "identity/version.h"
+#include "shell/application.h"
 
 int main(int argc, char *argv[])
 {

@@ -23,31 +23,28 @@ trap cleanup EXIT
 
 "$build/app/pelmoro" >"$XVFB_WORK/pelmoro.log" 2>&1 &
 app_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pelmoro v [0-9.]+$' | head -n1)
+main=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --name '^Pelmoro v [0-9.]+$' |
+    head -n1)
 xdotool windowactivate --sync "$main"
-sleep 0.5
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
 visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+no_box() { ! visible 'Pelmoro by Tomvar' && ! visible 'About'; }
 # Closes a box left over when a key outran the window manager.
 settle() {
-    for _ in $(seq 20); do
-        visible 'Pelmoro by Tomvar' || visible 'About' || return 0
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    until no_box; do
+        [ "$SECONDS" -lt "$deadline" ] || { echo "a box stayed open" >&2; exit 1; }
         xdotool key Return
-        sleep 0.2
+        wait_until 1 no_box || true
     done
-    echo "a box stayed open" >&2
-    exit 1
 }
 # The main window has the keyboard again: on a busy machine the window manager hands it back a
 # while after a box has gone, and a key sent before that goes nowhere.
+main_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
 main_focused() {
-    for _ in $(seq 200); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && return 0
-        sleep 0.01
-    done
-    echo "the main window did not get the keyboard back" >&2
-    exit 1
+    wait_until "$WAIT_SECONDS" main_has_keyboard ||
+        { echo "the main window did not get the keyboard back" >&2; exit 1; }
 }
 # One box shown and closed with Enter, n times; each waits for the box, and for the main window's
 # keyboard, so no key is lost.
@@ -56,10 +53,10 @@ boxes() { # key title n
     for ((i = 0; i < $3; i++)); do
         main_focused
         xdotool key "$1"
-        for _ in $(seq 100); do visible "$2" && break; sleep 0.01; done
-        visible "$2" || { echo "no \"$2\" window after $1" >&2; exit 1; }
+        wait_until "$WAIT_SECONDS" visible "$2" || { echo "no \"$2\" window after $1" >&2; exit 1; }
         xdotool key Return
-        for _ in $(seq 100); do visible "$2" || break; sleep 0.01; done
+        wait_until "$WAIT_SECONDS" eval "! visible '$2'" ||
+            { echo "the \"$2\" window stayed open" >&2; exit 1; }
     done
     settle
 }

@@ -1,9 +1,10 @@
 // pelmoro-calc: the calculation without the window, for scripts and for checking results.
 
-#include "app/version.h"
-#include "cli/fields.h"
 #include "core/calc.h"
-#include "core/levels.h"
+#include "identity/version.h"
+#include "rules/errormessage.h"
+#include "rules/fields.h"
+#include "rules/levels.h"
 
 #include <cstdint>
 #include <cstring>

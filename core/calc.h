@@ -77,8 +77,4 @@ public:
 
 TCalcOutput Calculate(const TCalcInput &input);
 
-// How an error message is shown: a full stop is added unless the message is empty or its last
-// byte is "." or below ("!", "'", ")" and the like keep their ending).
-std::string withFullStop(std::string message);
-
 } // namespace pelmoro

@@ -2,10 +2,10 @@
 // type, and core/extended_software.cpp everywhere else.
 
 #include "core/extended.h"
+#include "core/x87layout.h"
 
 #include <cfenv>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
@@ -16,35 +16,14 @@ namespace pelmoro {
 
 namespace {
 
-// In memory an x87 extended value is its significand (8 bytes, little-endian) followed by the
-// sign bit and the 15-bit biased exponent (2 bytes).
-constexpr std::size_t kSignificandOffset = 0;
-constexpr std::size_t kSignExponentOffset = 8;
-constexpr std::uint16_t kSignBit = 0x8000;
-
 long double hardware(const ExtendedFields &fields)
 {
-    const auto signExponent =
-        static_cast<std::uint16_t>((fields.negative ? kSignBit : 0) | fields.exponent);
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes + kSignificandOffset, &fields.significand, sizeof fields.significand);
-    std::memcpy(bytes + kSignExponentOffset, &signExponent, sizeof signExponent);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return x87Value(fields);
 }
 
 Extended fromHardware(long double value)
 {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    ExtendedFields fields;
-    std::uint16_t signExponent;
-    std::memcpy(&fields.significand, bytes + kSignificandOffset, sizeof fields.significand);
-    std::memcpy(&signExponent, bytes + kSignExponentOffset, sizeof signExponent);
-    fields.negative = (signExponent & kSignBit) != 0;
-    fields.exponent = static_cast<std::uint16_t>(signExponent & ExtendedFields::kMaxExponent);
-    return Extended::fromFields(fields);
+    return Extended::fromFields(x87Fields(value));
 }
 
 constexpr unsigned kErrorExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;

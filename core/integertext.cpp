@@ -1,5 +1,4 @@
 #include "core/integertext.h"
-#include "core/pipeline.h"
 
 namespace pelmoro {
 
@@ -88,23 +87,6 @@ std::string invalidIntegerMessage(std::string_view text)
     message += '\'';
     message += text;
     message += "' is not a valid integer value";
-    return message;
-}
-
-Extended ParseIntegerField(std::string_view text)
-{
-    if (text.empty())
-        return Extended();
-    const std::optional<std::int32_t> value = readIntegerText(text);
-    if (!value)
-        throw EConvertError(invalidIntegerMessage(text));
-    return Extended::fromInt(*value);
-}
-
-std::string withFullStop(std::string message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
     return message;
 }
 

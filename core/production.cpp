@@ -1,4 +1,4 @@
-#include "core/pipeline.h"
+#include "core/production.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/pipeline.h"
+#include "core/stepping.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,13 +1,12 @@
 #include "forms/Unit1.h"
 
-#include "app/application.h"
-#include "app/version.h"
-#include "core/announcement.h"
 #include "core/calc.h"
-#include "core/levels.h"
 #include "desktop/windowpolicy.h"
 #include "forms/about.h"
-#include "widgets/accessiblemenu.h"
+#include "identity/version.h"
+#include "rules/announcement.h"
+#include "rules/levels.h"
+#include "shell/application.h"
 #include "widgets/announce.h"
 #include "widgets/image.h"
 
@@ -53,7 +52,7 @@ ClearButton empties(QPushButton *button, TEdit *box)
 
 ClearButton setsToOne(QPushButton *button, TSpinEdit *level)
 {
-    return {button, level, [level] { level->setValue(1); }};
+    return {button, level, [level] { level->setValue(pelmoro::kResetLevel); }};
 }
 
 // The window's font is an 8-point bitmap face at 96 dpi, 11 pixels high; where it is missing, a
@@ -112,7 +111,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     // The window's font before its controls, so that every one is born with it: set afterwards,
     // each edit box would lay its text out a second time, in the new face.
     setFont(windowFont());
-    installAccessibleMenus();
     setupUi(this);
     setLevelLimits({mpo, kpo, dpo});
     setupFonts();
@@ -144,9 +142,9 @@ void TForm1::setupFonts()
 
 void TForm1::setupPictures()
 {
-    Image1->setPicture(loadPicture(QStringLiteral(":/pictures/metal.jpg")));
-    Image2->setPicture(loadPicture(QStringLiteral(":/pictures/crystal.jpg")));
-    Image3->setPicture(loadPicture(QStringLiteral(":/pictures/deuterium.jpg")));
+    Image1->setPictures(loadPictures(QStringLiteral(":/pictures/metal.jpg")));
+    Image2->setPictures(loadPictures(QStringLiteral(":/pictures/crystal.jpg")));
+    Image3->setPictures(loadPictures(QStringLiteral(":/pictures/deuterium.jpg")));
 }
 
 void TForm1::setupStatusBar()
@@ -306,9 +304,9 @@ void TForm1::Button2Click()
     mp->clear();
     kp->clear();
     dp->clear();
-    mpo->setValue(1);
-    kpo->setValue(1);
-    dpo->setValue(1);
+    mpo->setValue(pelmoro::kResetLevel);
+    kpo->setValue(pelmoro::kResetLevel);
+    dpo->setValue(pelmoro::kResetLevel);
     mr->clear();
     kr->clear();
     dr->clear();

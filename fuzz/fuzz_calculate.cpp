@@ -3,10 +3,10 @@
 // texts or one of the two errors with its exact message; where the literal loop can follow the
 // stepping within a bound, the minutes must agree.
 
-#include "cli/fields.h"
 #include "core/calc.h"
 #include "core/integertext.h"
 #include "core/pipeline.h"
+#include "rules/fields.h"
 #include "tests/support/literal_stepping.h"
 
 #include <cstdint>

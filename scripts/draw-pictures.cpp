@@ -24,8 +24,8 @@ namespace {
 
 constexpr int Oversampling = 4;
 
-// Draws a picture laid out for width x height pixels, scale times as many in each direction (the
-// page's pictures for high-density screens are the same drawings at scale 2).
+// Draws a picture laid out for width x height pixels, scale times as many in each direction: the
+// pictures for screens at 200 % and 300 % are the same drawings at scales 2 and 3.
 QImage render(int width, int height, const std::function<void(QPainter &)> &draw, int scale = 1)
 {
     width *= scale;
@@ -334,115 +334,118 @@ QImage deuterium(int scale = 1)
 }
 
 // A small planet in space with the three resources on a rocky ledge in front of it.
-QImage about()
+void drawAbout(QPainter &p)
 {
-    return render(81, 93, [](QPainter &p) {
-        QLinearGradient sky(0, 0, 0, 93);
-        sky.setColorAt(0, QColor(0x05, 0x07, 0x1c));
-        sky.setColorAt(0.6, QColor(0x12, 0x10, 0x3a));
-        sky.setColorAt(1, QColor(0x1e, 0x12, 0x42));
-        p.fillRect(QRectF(0, 0, 81, 93), sky);
+    QLinearGradient sky(0, 0, 0, 93);
+    sky.setColorAt(0, QColor(0x05, 0x07, 0x1c));
+    sky.setColorAt(0.6, QColor(0x12, 0x10, 0x3a));
+    sky.setColorAt(1, QColor(0x1e, 0x12, 0x42));
+    p.fillRect(QRectF(0, 0, 81, 93), sky);
 
-        // Fixed stars: the same seed always gives the same sky.
-        QRandomGenerator stars(1404);
-        p.setPen(Qt::NoPen);
-        for (int i = 0; i < 34; ++i) {
-            const int x = stars.bounded(81), y = stars.bounded(66);
-            const int level = 120 + stars.bounded(136);
-            p.fillRect(QRectF(x, y, 1, 1), QColor(level, level, qMin(255, level + 30)));
-        }
-        for (const QPointF c : {QPointF(9.5, 10.5), QPointF(71.5, 57.5)}) {
-            p.fillRect(QRectF(c.x() - 0.5, c.y() - 1.5, 1, 3), QColor(0xc8, 0xd8, 0xff, 160));
-            p.fillRect(QRectF(c.x() - 1.5, c.y() - 0.5, 3, 1), QColor(0xc8, 0xd8, 0xff, 160));
-            p.fillRect(QRectF(c.x() - 0.5, c.y() - 0.5, 1, 1), Qt::white);
-        }
+    // Fixed stars: the same seed always gives the same sky.
+    QRandomGenerator stars(1404);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 34; ++i) {
+        const int x = stars.bounded(81), y = stars.bounded(66);
+        const int level = 120 + stars.bounded(136);
+        p.fillRect(QRectF(x, y, 1, 1), QColor(level, level, qMin(255, level + 30)));
+    }
+    for (const QPointF c : {QPointF(9.5, 10.5), QPointF(71.5, 57.5)}) {
+        p.fillRect(QRectF(c.x() - 0.5, c.y() - 1.5, 1, 3), QColor(0xc8, 0xd8, 0xff, 160));
+        p.fillRect(QRectF(c.x() - 1.5, c.y() - 0.5, 3, 1), QColor(0xc8, 0xd8, 0xff, 160));
+        p.fillRect(QRectF(c.x() - 0.5, c.y() - 0.5, 1, 1), Qt::white);
+    }
 
-        // The planet: oceans, two continents, then light and shadow over both.
-        const QPointF centre(40.5, 33);
-        const qreal radius = 24;
-        QRadialGradient atmosphere(centre, radius + 4);
-        atmosphere.setColorAt(radius / (radius + 4) - 0.02, QColor(0x60, 0xa8, 0xff, 110));
-        atmosphere.setColorAt(1, QColor(0x60, 0xa8, 0xff, 0));
-        p.setBrush(atmosphere);
-        p.drawEllipse(centre, radius + 4, radius + 4);
+    // The planet: oceans, two continents, then light and shadow over both.
+    const QPointF centre(40.5, 33);
+    const qreal radius = 24;
+    QRadialGradient atmosphere(centre, radius + 4);
+    atmosphere.setColorAt(radius / (radius + 4) - 0.02, QColor(0x60, 0xa8, 0xff, 110));
+    atmosphere.setColorAt(1, QColor(0x60, 0xa8, 0xff, 0));
+    p.setBrush(atmosphere);
+    p.drawEllipse(centre, radius + 4, radius + 4);
 
-        QPainterPath globe;
-        globe.addEllipse(centre, radius, radius);
-        p.save();
-        p.setClipPath(globe);
-        QLinearGradient ocean(centre - QPointF(0, radius), centre + QPointF(0, radius));
-        ocean.setColorAt(0, QColor(0x3a, 0x8c, 0xe0));
-        ocean.setColorAt(1, QColor(0x1c, 0x54, 0xa8));
-        p.fillRect(QRectF(0, 0, 81, 93), ocean);
-        p.translate(centre);
-        p.setBrush(QColor(0x5c, 0xa4, 0x48));
-        QPainterPath land1;
-        land1.moveTo(-18, -12);
-        land1.cubicTo(-10, -20, 0, -14, 2, -8);
-        land1.cubicTo(4, -3, -4, 0, -6, 6);
-        land1.cubicTo(-8, 12, -16, 10, -20, 4);
-        land1.cubicTo(-24, -2, -22, -8, -18, -12);
-        p.drawPath(land1);
-        QPainterPath land2;
-        land2.moveTo(8, -2);
-        land2.cubicTo(14, -6, 22, -2, 22, 6);
-        land2.cubicTo(22, 14, 14, 20, 8, 16);
-        land2.cubicTo(4, 13, 6, 8, 4, 5);
-        land2.cubicTo(2, 2, 4, 0, 8, -2);
-        p.drawPath(land2);
-        p.setBrush(QColor(0x3c, 0x80, 0x38));
-        p.drawEllipse(QPointF(-14, -3), 3.5, 2.5);
-        p.drawEllipse(QPointF(15, 5), 3, 3.5);
-        p.setBrush(QColor(0xb0, 0x98, 0x5c));
-        p.drawEllipse(QPointF(-9, -8), 2, 1.4);
-        p.setBrush(QColor(0xf0, 0xf6, 0xff, 220));
-        p.drawEllipse(QPointF(-2, -23), 10, 3.5);
-        // Cloud streaks.
-        p.setBrush(QColor(255, 255, 255, 120));
-        p.drawEllipse(QPointF(-6, 12), 9, 1.6);
-        p.drawEllipse(QPointF(10, -12), 7, 1.3);
-        p.translate(-centre);
+    QPainterPath globe;
+    globe.addEllipse(centre, radius, radius);
+    p.save();
+    p.setClipPath(globe);
+    QLinearGradient ocean(centre - QPointF(0, radius), centre + QPointF(0, radius));
+    ocean.setColorAt(0, QColor(0x3a, 0x8c, 0xe0));
+    ocean.setColorAt(1, QColor(0x1c, 0x54, 0xa8));
+    p.fillRect(QRectF(0, 0, 81, 93), ocean);
+    p.translate(centre);
+    p.setBrush(QColor(0x5c, 0xa4, 0x48));
+    QPainterPath land1;
+    land1.moveTo(-18, -12);
+    land1.cubicTo(-10, -20, 0, -14, 2, -8);
+    land1.cubicTo(4, -3, -4, 0, -6, 6);
+    land1.cubicTo(-8, 12, -16, 10, -20, 4);
+    land1.cubicTo(-24, -2, -22, -8, -18, -12);
+    p.drawPath(land1);
+    QPainterPath land2;
+    land2.moveTo(8, -2);
+    land2.cubicTo(14, -6, 22, -2, 22, 6);
+    land2.cubicTo(22, 14, 14, 20, 8, 16);
+    land2.cubicTo(4, 13, 6, 8, 4, 5);
+    land2.cubicTo(2, 2, 4, 0, 8, -2);
+    p.drawPath(land2);
+    p.setBrush(QColor(0x3c, 0x80, 0x38));
+    p.drawEllipse(QPointF(-14, -3), 3.5, 2.5);
+    p.drawEllipse(QPointF(15, 5), 3, 3.5);
+    p.setBrush(QColor(0xb0, 0x98, 0x5c));
+    p.drawEllipse(QPointF(-9, -8), 2, 1.4);
+    p.setBrush(QColor(0xf0, 0xf6, 0xff, 220));
+    p.drawEllipse(QPointF(-2, -23), 10, 3.5);
+    // Cloud streaks.
+    p.setBrush(QColor(255, 255, 255, 120));
+    p.drawEllipse(QPointF(-6, 12), 9, 1.6);
+    p.drawEllipse(QPointF(10, -12), 7, 1.3);
+    p.translate(-centre);
 
-        QRadialGradient light(centre + QPointF(-8, -9), 34);
-        light.setColorAt(0, QColor(255, 255, 255, 60));
-        light.setColorAt(0.3, QColor(255, 255, 255, 0));
-        light.setColorAt(0.6, QColor(0, 0, 20, 50));
-        light.setColorAt(0.82, QColor(0, 0, 20, 200));
-        light.setColorAt(1, QColor(0, 0, 20, 235));
-        p.fillRect(QRectF(0, 0, 81, 93), light);
-        p.restore();
-        QPen rim(QColor(0xa8, 0xd4, 0xff, 150), 0.8);
-        p.setPen(rim);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(centre.x() - radius + 0.4, centre.y() - radius + 0.4, 2 * radius - 0.8,
-                         2 * radius - 0.8),
-                  60 * 16, 110 * 16);
+    QRadialGradient light(centre + QPointF(-8, -9), 34);
+    light.setColorAt(0, QColor(255, 255, 255, 60));
+    light.setColorAt(0.3, QColor(255, 255, 255, 0));
+    light.setColorAt(0.6, QColor(0, 0, 20, 50));
+    light.setColorAt(0.82, QColor(0, 0, 20, 200));
+    light.setColorAt(1, QColor(0, 0, 20, 235));
+    p.fillRect(QRectF(0, 0, 81, 93), light);
+    p.restore();
+    QPen rim(QColor(0xa8, 0xd4, 0xff, 150), 0.8);
+    p.setPen(rim);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(centre.x() - radius + 0.4, centre.y() - radius + 0.4, 2 * radius - 0.8,
+                     2 * radius - 0.8),
+              60 * 16, 110 * 16);
 
-        // A rocky ledge along the bottom.
-        QPainterPath ledge;
-        ledge.moveTo(0, 93);
-        ledge.lineTo(0, 78);
-        ledge.cubicTo(12, 73, 26, 76, 40, 74);
-        ledge.cubicTo(54, 72, 68, 76, 81, 73);
-        ledge.lineTo(81, 93);
-        ledge.closeSubpath();
-        QLinearGradient rock(0, 72, 0, 93);
-        rock.setColorAt(0, QColor(0x6a, 0x5e, 0x58));
-        rock.setColorAt(0.25, QColor(0x44, 0x3a, 0x38));
-        rock.setColorAt(1, QColor(0x1a, 0x16, 0x1c));
-        p.setPen(QPen(QColor(0x8e, 0x82, 0x7a), 0.6));
-        p.setBrush(rock);
-        p.drawPath(ledge);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x12, 0x0e, 0x14, 120));
-        p.drawEllipse(QPointF(20, 86), 4, 1.5);
-        p.drawEllipse(QPointF(58, 88), 5, 1.6);
-        p.drawEllipse(QPointF(72, 83), 2.5, 1);
+    // A rocky ledge along the bottom.
+    QPainterPath ledge;
+    ledge.moveTo(0, 93);
+    ledge.lineTo(0, 78);
+    ledge.cubicTo(12, 73, 26, 76, 40, 74);
+    ledge.cubicTo(54, 72, 68, 76, 81, 73);
+    ledge.lineTo(81, 93);
+    ledge.closeSubpath();
+    QLinearGradient rock(0, 72, 0, 93);
+    rock.setColorAt(0, QColor(0x6a, 0x5e, 0x58));
+    rock.setColorAt(0.25, QColor(0x44, 0x3a, 0x38));
+    rock.setColorAt(1, QColor(0x1a, 0x16, 0x1c));
+    p.setPen(QPen(QColor(0x8e, 0x82, 0x7a), 0.6));
+    p.setBrush(rock);
+    p.drawPath(ledge);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x12, 0x0e, 0x14, 120));
+    p.drawEllipse(QPointF(20, 86), 4, 1.5);
+    p.drawEllipse(QPointF(58, 88), 5, 1.6);
+    p.drawEllipse(QPointF(72, 83), 2.5, 1);
 
-        drawOre(p, QRectF(3, 66, 20, 12.5));
-        drawCrystalCluster(p, QPointF(40.5, 77.5), 19);
-        drawSwirl(p, QPointF(67.5, 70.5), 8);
-    });
+    drawOre(p, QRectF(3, 66, 20, 12.5));
+    drawCrystalCluster(p, QPointF(40.5, 77.5), 19);
+    drawSwirl(p, QPointF(67.5, 70.5), 8);
+}
+
+QImage about(int scale = 1)
+{
+    return render(81, 93, drawAbout, scale);
 }
 
 // The application icon: a planet with the three resources gathered in front of it. Drawn in
@@ -603,12 +606,24 @@ int main(int argc, char **argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const QImage smallIcon = sixteenColours(icon(32));
-    const bool ok =
-        save(metal(), dir, "metal.png") && save(crystal(), dir, "crystal.png") &&
-        save(deuterium(), dir, "deuterium.png") && save(metal(2), dir, "metal-2x.png") &&
-        save(crystal(2), dir, "crystal-2x.png") && save(deuterium(2), dir, "deuterium-2x.png") &&
-        save(about(), dir, "about.png") && save(smallIcon, dir, "icon-32.png") &&
-        saveIcon(smallIcon, dir, "icon-32.ico") && save(icon(48), dir, "icon-48.png") &&
-        save(icon(192), dir, "icon-192.png") && save(icon(512), dir, "icon-512.png");
+    struct Picture
+    {
+        const char *name;
+        QImage (*draw)(int scale);
+    };
+    const Picture pictures[] = {
+        {"metal", metal}, {"crystal", crystal}, {"deuterium", deuterium}, {"about", about}};
+    bool ok = true;
+    for (const Picture &picture : pictures) {
+        for (int scale = 1; scale <= 3 && ok; ++scale) {
+            const QByteArray name =
+                QByteArray(picture.name) +
+                (scale == 1 ? QByteArray() : "-" + QByteArray::number(scale) + "x") + ".png";
+            ok = save(picture.draw(scale), dir, name.constData());
+        }
+    }
+    ok = ok && save(smallIcon, dir, "icon-32.png") && saveIcon(smallIcon, dir, "icon-32.ico") &&
+         save(icon(48), dir, "icon-48.png") && save(icon(192), dir, "icon-192.png") &&
+         save(icon(512), dir, "icon-512.png");
     return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "widgets/accessiblemenu.h"
+#include "widgets/accessibleinterfaces.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -192,19 +192,11 @@ private:
     QPointer<QWidget> m_owner;
 };
 
-QAccessibleInterface *accessibleMenuItem(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("QAction"))
-        return nullptr;
-    auto *action = static_cast<QAction *>(object);
-    QWidget *owner = ownerOf(action);
-    return owner ? new AccessibleMenuItem(action, owner) : nullptr;
-}
-
 } // namespace
 
-void installAccessibleMenus()
+QAccessibleInterface *accessibleMenuItem(QObject *object)
 {
-    static const bool installed = (QAccessible::installFactory(accessibleMenuItem), true);
-    Q_UNUSED(installed);
+    auto *action = qobject_cast<QAction *>(object);
+    QWidget *owner = action ? ownerOf(action) : nullptr;
+    return owner ? new AccessibleMenuItem(action, owner) : nullptr;
 }

@@ -1,5 +1,7 @@
 #include "widgets/announce.h"
 
+#include "widgets/accessibleinterfaces.h"
+
 #include <QAccessibleWidget>
 #include <QString>
 #include <QWidget>
@@ -10,8 +12,10 @@ const QString kName = QStringLiteral("announcement");
 
 class Announcement : public QWidget
 {
-public:
-    explicit Announcement(QWidget *window) : QWidget(window)
+    Q_OBJECT // for its class name, which the accessibility factory knows it by
+
+        public : explicit Announcement(QWidget *window)
+        : QWidget(window)
     {
         setObjectName(kName);
         setFocusPolicy(Qt::NoFocus);
@@ -29,22 +33,20 @@ public:
     }
 };
 
-QAccessibleInterface *accessibleAnnouncement(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *accessibleAnnouncement(QObject *object)
 {
     if (auto *widget = dynamic_cast<Announcement *>(object))
         return new AccessibleAnnouncement(widget);
     return nullptr;
 }
 
-} // namespace
-
 void announceToScreenReader(QWidget *window, const QString &sentence)
 {
-    static const bool installed = (QAccessible::installFactory(accessibleAnnouncement), true);
-    Q_UNUSED(installed);
     if (!window || sentence.isEmpty())
         return;
-    // Announcement has no meta-object of its own, so it is looked for by name and by type.
+    // Looked for by name and by type, among the window's own children only.
     auto *announcement = dynamic_cast<Announcement *>(
         window->findChild<QWidget *>(kName, Qt::FindDirectChildrenOnly));
     if (!announcement)
@@ -54,3 +56,5 @@ void announceToScreenReader(QWidget *window, const QString &sentence)
     announcement->setAccessibleName(sentence);
     announcement->show();
 }
+
+#include "announce.moc"

@@ -1,31 +1,21 @@
 #include "widgets/edit.h"
 
 #include "widgets/accessibleedit.h"
+#include "widgets/accessibleinterfaces.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
 
 #include <utility>
 
-namespace {
-
-// Only for the plain edit box: a subclass such as the level control brings its own.
-QAccessibleInterface *accessibleEdit(const QString &className, QObject *object)
+QAccessibleInterface *accessibleEdit(QObject *object)
 {
-    if (className == QLatin1String("TEdit"))
-        if (auto *edit = qobject_cast<TEdit *>(object))
-            return new AccessibleEdit(edit);
+    if (auto *edit = qobject_cast<TEdit *>(object))
+        return new AccessibleEdit(edit);
     return nullptr;
 }
 
-} // namespace
-
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
-{
-    // Before the first name or text is set: the accessibility layer keeps its first answer.
-    static const bool installed = (QAccessible::installFactory(accessibleEdit), true);
-    Q_UNUSED(installed);
-}
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {}
 
 void TEdit::focusInEvent(QFocusEvent *event)
 {

@@ -1,10 +1,13 @@
 #include "widgets/image.h"
 
+#include "widgets/accessibleinterfaces.h"
 #include "widgets/jpegpicture.h"
 
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,47 +34,70 @@ public:
     QPoint imagePosition() const override { return widget()->mapToGlobal(QPoint(0, 0)); }
 };
 
-QAccessibleInterface *accessibleImage(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *accessibleImage(QObject *object)
 {
     if (auto *image = qobject_cast<TImage *>(object))
         return new AccessibleImage(image);
     return nullptr;
 }
 
-} // namespace
-
-TImage::TImage(QWidget *parent) : QWidget(parent)
-{
-    static const bool accessible = (QAccessible::installFactory(accessibleImage), true);
-    Q_UNUSED(accessible);
-}
+TImage::TImage(QWidget *parent) : QWidget(parent) {}
 
 QImage TImage::picture() const
 {
-    return m_picture;
+    return m_pictures.isEmpty() ? QImage() : m_pictures.first();
 }
 
 void TImage::setPicture(const QImage &picture)
 {
-    m_picture = picture;
+    setPictures(picture.isNull() ? QList<QImage>() : QList<QImage>{picture});
+}
+
+void TImage::setPictures(const QList<QImage> &pictures)
+{
+    m_pictures.clear();
+    for (const QImage &picture : pictures) {
+        if (!picture.isNull())
+            m_pictures.append(picture);
+    }
+    std::stable_sort(m_pictures.begin(), m_pictures.end(), [](const QImage &a, const QImage &b) {
+        return a.devicePixelRatio() < b.devicePixelRatio();
+    });
     updateGeometry();
     update();
 }
 
+QImage TImage::pictureFor(qreal devicePixelRatio) const
+{
+    // The least dense picture that is at least as dense as the screen, so it is only ever
+    // scaled down. The allowance absorbs rounding in a ratio worked out from a transform.
+    for (const QImage &picture : m_pictures) {
+        if (picture.devicePixelRatio() >= devicePixelRatio - 1.0 / 64)
+            return picture;
+    }
+    return m_pictures.isEmpty() ? QImage() : m_pictures.last();
+}
+
 QSize TImage::sizeHint() const
 {
-    return m_picture.isNull() ? QWidget::sizeHint() : m_picture.deviceIndependentSize().toSize();
+    return m_pictures.isEmpty() ? QWidget::sizeHint() : picture().deviceIndependentSize().toSize();
 }
 
 void TImage::paintEvent(QPaintEvent *)
 {
-    if (m_picture.isNull())
+    if (m_pictures.isEmpty())
         return;
     QPainter painter(this);
-    // Above a device pixel ratio of 1 the picture is scaled up to its logical size; without
-    // filtering the tiny pictures would turn blocky.
+    // The device pixels a logical pixel covers where this paints: the screen's ratio, or that of
+    // the image a grab or a rendering draws into.
+    const qreal ratio = painter.deviceTransform().mapRect(QRectF(0, 0, 1, 1)).height();
+    const QImage picture = pictureFor(ratio);
+    // Drawn at its logical size. Between two scales the larger one is scaled down, and above the
+    // largest that one is scaled up; without filtering the tiny pictures would turn blocky.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPoint(0, 0), m_picture);
+    painter.drawImage(QPoint(0, 0), picture);
 }
 
 QImage loadPicture(const QString &resourcePath)
@@ -80,4 +106,23 @@ QImage loadPicture(const QString &resourcePath)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return decodeJpeg(file.readAll());
+}
+
+QList<QImage> loadPictures(const QString &resourcePath)
+{
+    const QImage picture = loadPicture(resourcePath);
+    if (picture.isNull())
+        return {};
+    QList<QImage> pictures{picture};
+    const qsizetype dot = resourcePath.lastIndexOf(QLatin1Char('.'));
+    for (const int scale : {2, 3}) {
+        QString path = resourcePath;
+        path.insert(dot < 0 ? path.size() : dot, QStringLiteral("-%1x").arg(scale));
+        QImage larger = loadPicture(path);
+        if (larger.size() != picture.size() * scale)
+            continue;
+        larger.setDevicePixelRatio(scale);
+        pictures.append(larger);
+    }
+    return pictures;
 }

@@ -1,7 +1,8 @@
 #include "widgets/spinedit.h"
 
-#include "core/levels.h"
+#include "rules/levels.h"
 #include "widgets/accessibleedit.h"
+#include "widgets/accessibleinterfaces.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -20,23 +21,10 @@ namespace {
 
 // Width of the arrow column in device-independent pixels; the two buttons share its height.
 constexpr int kArrowWidth = 15;
-// The first repeat comes this long after the press, the next ones at the shorter interval.
-constexpr int kRepeatDelayMs = 400;
-constexpr int kRepeatIntervalMs = 100;
-
-QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object);
 
 pelmoro::LevelLimits limitsOf(const TSpinEdit &spinEdit)
 {
     return {spinEdit.minValue(), spinEdit.maxValue()};
-}
-
-// Before the first name or text is set: the accessibility layer may be asked about the control
-// from then on, and it keeps the first answer.
-void installAccessibleSpinEdit()
-{
-    static const bool installed = (QAccessible::installFactory(accessibleSpinEdit), true);
-    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -44,10 +32,11 @@ void installAccessibleSpinEdit()
 // One arrow button. It only draws itself; the spin edit watches its mouse events.
 class SpinArrowButton : public QWidget
 {
-public:
-    SpinArrowButton(int step, QWidget *parent) : QWidget(parent), m_step(step)
+    Q_OBJECT // for its class name, which the accessibility factory knows it by
+
+        public : SpinArrowButton(int step, QWidget *parent)
+        : QWidget(parent), m_step(step)
     {
-        installAccessibleSpinEdit();
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         // The edit box's I-beam would otherwise be inherited.
@@ -163,22 +152,26 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-QAccessibleInterface *accessibleSpinEdit(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *accessibleSpinEdit(QObject *object)
 {
     if (auto *spinEdit = qobject_cast<TSpinEdit *>(object))
         return new AccessibleSpinEdit(spinEdit);
+    return nullptr;
+}
+
+QAccessibleInterface *accessibleSpinArrow(QObject *object)
+{
     if (auto *arrow = dynamic_cast<SpinArrowButton *>(object))
         return new AccessibleArrow(arrow);
     return nullptr;
 }
 
-} // namespace
-
 TSpinEdit::TSpinEdit(QWidget *parent)
     : TEdit(parent), m_upButton(new SpinArrowButton(+1, this)),
       m_downButton(new SpinArrowButton(-1, this))
 {
-    installAccessibleSpinEdit();
     setText(QStringLiteral("0"));
     setTextMargins(0, 0, kArrowWidth, 0);
     m_upButton->installEventFilter(this);
@@ -246,14 +239,7 @@ void TSpinEdit::stepBy(int delta)
 
 bool TSpinEdit::isTypeable(const QString &text) const
 {
-    if (text == locale().decimalPoint())
-        return true;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        if (c == u'\r' || c == u'\n')
-            return false;
-        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
-               c.category() == QChar::Other_Control;
-    });
+    return pelmoro::isLevelTypeable(text.toStdString(), locale().decimalPoint().toStdString());
 }
 
 void TSpinEdit::refuseKey()
@@ -441,7 +427,7 @@ void TSpinEdit::pressArrow(SpinArrowButton *arrow)
     m_heldArrow = arrow;
     m_pointerOnHeldArrow = true;
     arrow->setSunken(true);
-    m_repeatTimer.start(kRepeatDelayMs);
+    m_repeatTimer.start(pelmoro::kRepeatDelayMs);
 }
 
 void TSpinEdit::releaseArrow(bool overArrow)
@@ -465,7 +451,9 @@ void TSpinEdit::repeatStep()
 {
     // The timer keeps its beat while the pointer is off the held arrow, so the steps resume
     // when the pointer comes back.
-    m_repeatTimer.setInterval(kRepeatIntervalMs);
+    m_repeatTimer.setInterval(pelmoro::kRepeatIntervalMs);
     if (m_heldArrow != nullptr && m_pointerOnHeldArrow)
         stepBy(m_heldArrow->step());
 }
+
+#include "spinedit.moc"

@@ -26,6 +26,40 @@ bool isArrowKey(int key)
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
+// The frame is drawn in whole device pixels. At 150 % a logical pixel is a pixel and a half and
+// the button may start half-way into a device pixel, so one-pixel lines drawn in logical
+// coordinates would be rounded to one or two pixels, or lost under the face. Every line is one
+// whole number of device pixels wide instead, `line`, and `box` is the rectangle Qt clips the
+// widget to: each of its edges rounded to the nearest pixel boundary. At 100 % this draws exactly
+// what one-pixel lines in logical coordinates draw.
+struct DevicePixels
+{
+    QRect box;   // the widget's rectangle, in device pixels
+    qreal ratio; // device pixels per logical pixel
+    int line;    // the width of a one-pixel line
+};
+
+// Where `rect` (logical) lies in device pixels; switches the painter to device pixels too.
+DevicePixels toDevicePixels(QPainter &painter, const QRect &rect)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF area = toDevice.mapRect(QRectF(rect));
+    const qreal ratio = area.height() / std::max(1, rect.height());
+    painter.setWorldTransform(toDevice.inverted(), true);
+    return {QRect(QPoint(qRound(area.left()), qRound(area.top())),
+                  QPoint(qRound(area.right()) - 1, qRound(area.bottom()) - 1)),
+            ratio, std::max(1, qRound(ratio))};
+}
+
+// A frame `width` pixels wide just inside `outer`.
+void fillRing(QPainter &painter, const QRect &outer, int width, const QColor &colour)
+{
+    painter.fillRect(outer.left(), outer.top(), outer.width(), width, colour);
+    painter.fillRect(outer.left(), outer.bottom() - width + 1, outer.width(), width, colour);
+    painter.fillRect(outer.left(), outer.top(), width, outer.height(), colour);
+    painter.fillRect(outer.right() - width + 1, outer.top(), width, outer.height(), colour);
+}
+
 } // namespace
 
 TXiButton::TXiButton(QWidget *parent) : QAbstractButton(parent)
@@ -103,29 +137,34 @@ void TXiButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const Look current = look();
     const Colours colour = colours(current);
-    const int w = width();
-    const int h = height();
+
+    painter.save();
+    const DevicePixels device = toDevicePixels(painter, rect());
+    const QRect box = device.box;
+    const int line = device.line;
 
     // The gradient runs from the centre of the first face row (below the border and the light
     // line) to the centre of the last one, so both end colours show exactly.
-    QLinearGradient face(0, 2.5, 0, h - 2.5);
+    const QRect inner = box.adjusted(line, line, -line, -line);
+    QLinearGradient face(0, inner.top() + line + 0.5, 0, inner.bottom() - line + 0.5);
     face.setColorAt(0, colour.face);
     face.setColorAt(1, colour.gradient);
-    painter.fillRect(1, 1, w - 2, h - 2, face);
+    painter.fillRect(inner, face);
 
-    painter.setPen(colour.light);
-    painter.drawLine(1, 1, w - 2, 1);
-    painter.drawLine(1, 1, 1, h - 2);
-    painter.setPen(colour.dark);
-    painter.drawLine(1, h - 2, w - 2, h - 2);
-    painter.drawLine(w - 2, 1, w - 2, h - 2);
-    painter.setPen(colour.border);
-    painter.drawRect(0, 0, w - 1, h - 1);
+    // Light along the top and left, then dark along the bottom and right, over the light at the
+    // two corners where they meet.
+    painter.fillRect(inner.left(), inner.top(), inner.width(), line, colour.light);
+    painter.fillRect(inner.left(), inner.top(), line, inner.height(), colour.light);
+    painter.fillRect(inner.left(), inner.bottom() - line + 1, inner.width(), line, colour.dark);
+    painter.fillRect(inner.right() - line + 1, inner.top(), line, inner.height(), colour.dark);
+    fillRing(painter, box, line, colour.border);
 
     if (hasFocus()) {
-        painter.setPen(focusColour());
-        painter.drawRect(3, 3, w - 7, h - 7);
+        // 3 logical pixels inside the edge, to the nearest device pixel.
+        const int inset = qRound(3 * device.ratio);
+        fillRing(painter, box.adjusted(inset, inset, -inset, -inset), line, focusColour());
     }
+    painter.restore();
 
     QRect caption = rect();
     if (current == Look::Pressed)

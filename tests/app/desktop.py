@@ -16,6 +16,11 @@ import pyatspi
 PROGRAM = sys.argv[1]
 MAIN_TITLE = "Pelmoro v " + sys.argv[2]  # the version, from the build
 ERROR_TITLE = "Pelmoro by Tomvar"
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+# How long to wait for anything the program, the window manager or the bus does by itself. Every
+# wait ends as soon as its event has happened; only a broken program waits this long, so it can
+# be generous for a machine busy with other work.
+DEADLINE = 60.0
 failures = []
 
 
@@ -41,12 +46,15 @@ def type_text(text):
 
 
 def windows(title):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-                            capture_output=True, text=True)
+    result = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+        capture_output=True,
+        text=True,
+    )
     return result.stdout.split()
 
 
-def wait_for(predicate, seconds=10.0):
+def wait_for(predicate, seconds=DEADLINE):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = predicate()
@@ -56,28 +64,33 @@ def wait_for(predicate, seconds=10.0):
     return predicate()
 
 
-def wait_window(title, seconds=10.0):
+def wait_window(title, seconds=DEADLINE):
     found = wait_for(lambda: windows(title), seconds)
     return found[0] if found else None
 
 
 def frame_and_client(window):
     """(frame x, y, width, height) from the client geometry and the window manager's extents."""
-    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
-                          text=True).stdout
+    info = subprocess.run(
+        ["xwininfo", "-id", window], check=True, capture_output=True, text=True
+    ).stdout
     value = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
     x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
     width, height = value("Width"), value("Height")
-    extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True,
-                             capture_output=True, text=True).stdout
+    extents = subprocess.run(
+        ["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True, capture_output=True, text=True
+    ).stdout
     left, right, top, bottom = (int(n) for n in re.findall(r"\d+", extents.split("=")[1]))
     return (x - left, y - top, width + left + right, height + top + bottom), (x, y, width, height)
 
 
 def pixels(window, x, y, width, height):
     """The raw pixels of a part of a window, in its client coordinates."""
-    return subprocess.run(["import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
-                           "rgb:-"], check=True, capture_output=True).stdout
+    return subprocess.run(
+        ["import", "-window", window, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "rgb:-"],
+        check=True,
+        capture_output=True,
+    ).stdout
 
 
 def screen_size():
@@ -86,17 +99,34 @@ def screen_size():
     return int(w), int(h)
 
 
-def check_centred(window, what):
+def off_centre(window):
+    """The frame, and how far its centre is from the screen's."""
     frame, _ = frame_and_client(window)
     width, height = screen_size()
-    dx = frame[0] + frame[2] / 2 - width / 2
-    dy = frame[1] + frame[3] / 2 - height / 2
-    check(abs(dx) <= 1.5 and abs(dy) <= 1.5,
-          "%s: frame %s is %+.1f, %+.1f px off the centre" % (what, frame, dx, dy))
+    return frame, frame[0] + frame[2] / 2 - width / 2, frame[1] + frame[3] / 2 - height / 2
+
+
+def check_centred(window, what):
+    """Waits until the window manager has framed and placed the window; then it must be centred."""
+
+    def centred():
+        try:
+            _, dx, dy = off_centre(window)
+        except (subprocess.CalledProcessError, AttributeError, IndexError, ValueError):
+            return False  # not framed yet
+        return abs(dx) <= 1.5 and abs(dy) <= 1.5
+
+    wait_for(centred)
+    frame, dx, dy = off_centre(window)
+    check(
+        abs(dx) <= 1.5 and abs(dy) <= 1.5,
+        "%s: frame %s is %+.1f, %+.1f px off the centre" % (what, frame, dx, dy),
+    )
     return frame
 
 
 # The accessibility tree -------------------------------------------------------------------------
+
 
 def application():
     desktop = pyatspi.Registry.getDesktop(0)
@@ -109,6 +139,7 @@ def application():
 def find(root, name, role=None):
     def matches(node):
         return node is not None and node.name == name and (role is None or node.getRole() == role)
+
     return pyatspi.findDescendant(root, matches, True)
 
 
@@ -116,7 +147,7 @@ def focus(app, name):
     """Gives the named control the focus through the bus; it then selects its whole text."""
     node = find(app, name)
     node.queryComponent().grabFocus()
-    if not wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 3):
+    if not wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED)):
         check(False, "%s took the focus" % name)
     return node
 
@@ -126,7 +157,83 @@ def text_of(node):
     return text.getText(0, -1)
 
 
+# The window on a screen at 200 % ----------------------------------------------------------------
+
+
+def jpeg_pixels(path):
+    """A JPEG's width, height and raw RGB pixels, decoded by ImageMagick (libjpeg, as the program
+    decodes it)."""
+    size = subprocess.run(
+        ["identify", "-format", "%w %h", path], check=True, capture_output=True, text=True
+    ).stdout
+    width, height = (int(n) for n in size.split())
+    rgb = subprocess.run(
+        ["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True
+    ).stdout
+    return width, height, rgb
+
+
+def largest_difference(shot, shot_width, x, y, picture, width, height):
+    """The largest difference in one channel between the picture and the shot at x, y."""
+    worst = 0
+    for row in range(height):
+        start = ((y + row) * shot_width + x) * 3
+        seen = shot[start : start + width * 3]
+        wanted = picture[row * width * 3 : (row + 1) * width * 3]
+        worst = max(worst, max(abs(a - b) for a, b in zip(seen, wanted)))
+    return worst
+
+
+def check_double_density():
+    """At QT_SCALE_FACTOR=2 the metal picture on the screen is its 2x file, pixel for pixel: not
+    the 1x one scaled up, which differs from it by far more than a decoder's rounding."""
+    env = dict(os.environ, QT_SCALE_FACTOR="2")
+    log = open(os.path.join(os.environ["XVFB_WORK"], "pelmoro-2x.log"), "w")
+    program = subprocess.Popen([PROGRAM], env=env, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        window = wait_window(MAIN_TITLE)
+        if not check(window, "the main window appeared at 200 %"):
+            return
+        width, height, picture = jpeg_pixels(os.path.join(ASSETS, "metal-2x.jpg"))
+        # Image1's left edge is at 104 logical pixels; its top lies below the menu bar.
+        x = 2 * 104
+        seen = {}
+
+        def shown():
+            _, client = frame_and_client(window)
+            shot = subprocess.run(
+                ["import", "-window", window, "-depth", "8", "rgb:-"],
+                check=True,
+                capture_output=True,
+            ).stdout
+            if len(shot) != client[2] * client[3] * 3:
+                return False
+            seen["difference"] = min(
+                largest_difference(shot, client[2], x, y, picture, width, height)
+                for y in range(0, min(200, client[3] - height))
+            )
+            return seen["difference"] <= 2
+
+        check(
+            wait_for(shown),
+            "at 200 %% the metal picture is its 2x file: it differs by %s" % seen.get("difference"),
+        )
+        xdotool("windowactivate", "--sync", window)
+        keys("F4")
+        try:
+            status = program.wait(DEADLINE)
+            check(status == 0, "at 200 %% the program ended with exit code %d" % status)
+        except subprocess.TimeoutExpired:
+            check(False, "F4 ended the program at 200 %")
+    finally:
+        if program.poll() is None:
+            program.kill()
+        program.wait()
+        log.close()
+
+
 # The checks -------------------------------------------------------------------------------------
+
 
 def main():
     log = open(os.path.join(os.environ["XVFB_WORK"], "pelmoro.log"), "w")
@@ -140,10 +247,14 @@ def main():
         if program.poll() is None:
             program.kill()
         program.wait()
+    check_double_density()
     if failures:
         print("%d checks failed" % len(failures))
         return 1
-    print("PASS: roles, results, error box, About dialog, centring and held keys on a desktop")
+    print(
+        "PASS: roles, results, error box, About dialog, centring, held keys and the 2x picture "
+        "at 200 % on a desktop"
+    )
     return 0
 
 
@@ -151,41 +262,49 @@ def run_checks(program, busy):
     main = wait_window(MAIN_TITLE)
     if not check(main, "the main window appeared"):
         return
-    time.sleep(0.5)
     check_centred(main, "main window")
 
-    app = wait_for(application, 10)
+    app = wait_for(application)
     if not check(app, "the program is on the accessibility bus"):
         return
-    window = wait_for(lambda: find(app, MAIN_TITLE, pyatspi.ROLE_FRAME), 5)
+    window = wait_for(lambda: find(app, MAIN_TITLE, pyatspi.ROLE_FRAME))
     check(window, "the main window is a frame named by its title")
 
     # Roles as a screen reader sees them.
-    for name in ("Livello miniera di metallo", "Livello miniera di cristallo",
-                 "Livello miniera di deuterio"):
+    for name in (
+        "Livello miniera di metallo",
+        "Livello miniera di cristallo",
+        "Livello miniera di deuterio",
+    ):
         level = find(app, name)
         if not check(level is not None, "level control %s found" % name):
             continue
-        check(level.getRole() == pyatspi.ROLE_SPIN_BUTTON,
-              "%s is a spin button, not %s" % (name, level.getRoleName()))
+        check(
+            level.getRole() == pyatspi.ROLE_SPIN_BUTTON,
+            "%s is a spin button, not %s" % (name, level.getRoleName()),
+        )
         value = level.queryValue()
         check(value.currentValue == 1, "%s reads 1" % name)
         arrows = [level.getChildAtIndex(i) for i in range(level.childCount)]
-        check([a.getRole() for a in arrows] == [pyatspi.ROLE_PUSH_BUTTON] * 2,
-              "%s has two push-button arrows, not %s" % (name, [a.getRoleName() for a in arrows]))
+        check(
+            [a.getRole() for a in arrows] == [pyatspi.ROLE_PUSH_BUTTON] * 2,
+            "%s has two push-button arrows, not %s" % (name, [a.getRoleName() for a in arrows]),
+        )
     mpo = find(app, "Livello miniera di metallo")
     value = mpo.queryValue()
     check((value.minimumValue, value.maximumValue) == (1, 100), "mpo's limits are 1 and 100")
     up = find(mpo, "Aumenta", pyatspi.ROLE_PUSH_BUTTON)
     up.queryAction().doAction(0)
-    check(wait_for(lambda: mpo.queryValue().currentValue == 2, 3), "pressing Aumenta steps mpo to 2")
+    check(wait_for(lambda: mpo.queryValue().currentValue == 2), "pressing Aumenta steps mpo to 2")
     down = find(mpo, "Diminuisci", pyatspi.ROLE_PUSH_BUTTON)
     down.queryAction().doAction(0)
-    check(wait_for(lambda: mpo.queryValue().currentValue == 1, 3), "pressing Diminuisci steps it back")
+    check(wait_for(lambda: mpo.queryValue().currentValue == 1), "pressing Diminuisci steps it back")
     for name in ("Metallo", "Cristallo", "Deuterio"):
         picture = find(app, name, pyatspi.ROLE_IMAGE)
-        check(picture is not None and picture.description,
-              "picture %s is an image with a description" % name)
+        check(
+            picture is not None and picture.description,
+            "picture %s is an image with a description" % name,
+        )
 
     # The worked example, typed with real keys, read back through the bus.
     xdotool("windowactivate", "--sync", main)
@@ -196,12 +315,19 @@ def run_checks(program, busy):
     keys("Tab")
     type_text("10000")
     keys("Insert")
-    expected = {"Cristallo: minuti": "33", "Cristallo: ore": "7", "Cristallo: giorni": "2",
-                "Metallo: giorni": "0", "Deuterio: minuti": "0"}
+    expected = {
+        "Cristallo: minuti": "33",
+        "Cristallo: ore": "7",
+        "Cristallo: giorni": "2",
+        "Metallo: giorni": "0",
+        "Deuterio: minuti": "0",
+    }
     for name, shown in expected.items():
         box = find(app, name)
-        check(wait_for(lambda: text_of(box) == shown, 3),
-              "%s shows %r, not %r" % (name, shown, text_of(box)))
+        check(
+            wait_for(lambda: text_of(box) == shown),
+            "%s shows %r, not %r" % (name, shown, text_of(box)),
+        )
 
     # A long result reads from its first digit.
     focus(app, "Metallo posseduto")
@@ -210,8 +336,11 @@ def run_checks(program, busy):
     type_text("2147483647")
     keys("Insert")
     mgg = find(app, "Metallo: giorni")
-    check(wait_for(lambda: text_of(mgg) == "3376546", 3), "mgg shows 3376546, not %r" % text_of(mgg))
-    check(mgg.queryText().caretOffset == 0, "mgg's cursor is at 0, not %d" % mgg.queryText().caretOffset)
+    check(wait_for(lambda: text_of(mgg) == "3376546"), "mgg shows 3376546, not %r" % text_of(mgg))
+    check(
+        mgg.queryText().caretOffset == 0,
+        "mgg's cursor is at 0, not %d" % mgg.queryText().caretOffset,
+    )
 
     # An overflow: the box is an alert whose message can be read, and it is wide enough for its
     # caption.
@@ -220,19 +349,26 @@ def run_checks(program, busy):
     keys("Insert")
     box = wait_window(ERROR_TITLE)
     if check(box, "the overflow box appeared"):
-        alert = wait_for(lambda: find(pyatspi.Registry.getDesktop(0), ERROR_TITLE,
-                                      pyatspi.ROLE_ALERT), 5)
+        alert = wait_for(
+            lambda: find(pyatspi.Registry.getDesktop(0), ERROR_TITLE, pyatspi.ROLE_ALERT)
+        )
         # The message is read once, from its label: the alert has no description repeating it.
         message = alert and find(alert, "Floating point overflow.", pyatspi.ROLE_LABEL)
-        check(message is not None and alert.description == "",
-              "the box is an alert reading 'Floating point overflow.' once")
+        check(
+            message is not None and alert.description == "",
+            "the box is an alert reading 'Floating point overflow.' once",
+        )
         frame, client = frame_and_client(box)
-        check(client[2] >= 300, "the overflow box is %d px wide, too narrow for its caption" % client[2])
-        hints = subprocess.run(["xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"],
-                               capture_output=True, text=True).stdout
+        check(
+            client[2] >= 300,
+            "the overflow box is %d px wide, too narrow for its caption" % client[2],
+        )
+        hints = subprocess.run(
+            ["xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"], capture_output=True, text=True
+        ).stdout
         check("MAXIMIZE" not in hints, "the error box cannot be maximised")
         keys("Return")
-        check(wait_for(lambda: not windows(ERROR_TITLE), 5), "Enter closed the error box")
+        check(wait_for(lambda: not windows(ERROR_TITLE)), "Enter closed the error box")
     xdotool("windowactivate", "--sync", main)
     focus(app, "Livello miniera di cristallo")
     type_text("5")
@@ -241,10 +377,10 @@ def run_checks(program, busy):
     keys("F1")
     about = wait_window("About")
     if check(about, "F1 opened the About dialog"):
-        time.sleep(0.3)
         check_centred(about, "About dialog, first showing")
-        motif = subprocess.run(["xprop", "-id", about, "_MOTIF_WM_HINTS"], capture_output=True,
-                               text=True).stdout
+        motif = subprocess.run(
+            ["xprop", "-id", about, "_MOTIF_WM_HINTS"], capture_output=True, text=True
+        ).stdout
         check("0x3, 0x4, 0xa" in motif, "the About hints ask for a title only: %s" % motif.strip())
         # The focus on OK shows: OK looks different with the focus in the memo.
         ok_area = (79, 300, 75, 25)
@@ -257,26 +393,31 @@ def run_checks(program, busy):
         time.sleep(0.5)
         check(windows("About"), "Alt+F4 left the About dialog open")
         xdotool("windowminimize", about)
+        # Given the time to be minimised at all, then as long as it takes to come back.
         time.sleep(0.8)
-        state = subprocess.run(["xprop", "-id", about, "WM_STATE", "_NET_WM_STATE"],
-                               capture_output=True, text=True).stdout
-        check("Iconic" not in state and "HIDDEN" not in state,
-              "the minimised About dialog came back: %s" % state.strip())
+        state = lambda: subprocess.run(
+            ["xprop", "-id", about, "WM_STATE", "_NET_WM_STATE"], capture_output=True, text=True
+        ).stdout
+        shown = lambda: "Iconic" not in state() and "HIDDEN" not in state()
+        check(wait_for(shown), "the minimised About dialog came back: %s" % state().strip())
         xdotool("windowactivate", "--sync", about)
         keys("Return")
-        check(wait_for(lambda: not windows("About"), 5), "Enter on OK closed the About dialog")
+        check(wait_for(lambda: not windows("About")), "Enter on OK closed the About dialog")
         keys("F1")
         again = wait_window("About")
         if check(again, "F1 opened the About dialog again"):
-            time.sleep(0.3)
             check_centred(again, "About dialog, second showing")
             keys("Return")
-            check(wait_for(lambda: not windows("About"), 5), "Enter closed it again")
+            check(wait_for(lambda: not windows("About")), "Enter closed it again")
 
     # Held Space on the Calculate button and on Reset, with the machine busy: one click each, on
     # release.
     for _ in range(2):
-        busy.append(subprocess.Popen(["bash", "-c", "end=$((SECONDS+20)); while [ $SECONDS -lt $end ]; do :; done"]))
+        busy.append(
+            subprocess.Popen(
+                ["bash", "-c", "end=$((SECONDS+20)); while [ $SECONDS -lt $end ]; do :; done"]
+            )
+        )
     xdotool("windowactivate", "--sync", main)
     mp = find(app, "Metallo posseduto")
     focus(app, "Metallo richiesto")
@@ -292,10 +433,10 @@ def run_checks(program, busy):
         time.sleep(0.05)
     xdotool("keyup", "space")
     check(early is None, "the error box appeared %.2f s into the held Space" % (early or 0))
-    box = wait_window(ERROR_TITLE, 5)
+    box = wait_window(ERROR_TITLE)
     if check(box, "releasing Space calculated once"):
         keys("Return")
-        check(wait_for(lambda: not windows(ERROR_TITLE), 5), "Enter closed the box")
+        check(wait_for(lambda: not windows(ERROR_TITLE)), "Enter closed the box")
         time.sleep(1.0)
         check(not windows(ERROR_TITLE), "a second error box followed the held Space")
     xdotool("windowactivate", "--sync", main)
@@ -303,7 +444,8 @@ def run_checks(program, busy):
     xdotool("keydown", "space")
     time.sleep(1.5)
     xdotool("keyup", "space")
-    time.sleep(0.5)
+    # Reset runs on the release: wait for the focus it moves.
+    wait_for(lambda: mp.getState().contains(pyatspi.STATE_FOCUSED))
     check(mp.getState().contains(pyatspi.STATE_FOCUSED), "Reset moved the focus to mp")
     check(text_of(mp) == "", "held Space on Reset typed %r into mp" % text_of(mp))
     check(text_of(find(app, "Metallo richiesto")) == "", "Reset emptied mr")
@@ -312,7 +454,7 @@ def run_checks(program, busy):
 
     keys("F4")
     try:
-        status = program.wait(10)
+        status = program.wait(DEADLINE)
         check(status == 0, "the program ended with exit code %d" % status)
     except subprocess.TimeoutExpired:
         check(False, "F4 ended the program")

@@ -41,11 +41,15 @@ dbus-run-session -- bash -c '
     # after its last client has gone should this script itself be stopped.
     speech-dispatcher --spawn --communication-method unix_socket -t 60 -C "$HOME/speechd" \
         -P "$XVFB_WORK/speechd.pid" >"$XVFB_WORK/speechd.out" 2>&1
+    # Orca gives up speaking if it finds no socket to speak to.
+    source "$3"
+    wait_until "$WAIT_SECONDS" test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ||
+        echo "speech-dispatcher opened no socket: $(cat "$XVFB_WORK/speechd.out")"
     /usr/bin/python3 "$0" "$1" "$2"
     status=$?
     [ -s "$XVFB_WORK/speechd.pid" ] && kill "$(cat "$XVFB_WORK/speechd.pid")" 2>/dev/null
     kill $launcher 2>/dev/null
-    exit $status' "$here/orca.py" "$1" "$2" || status=$?
+    exit $status' "$here/orca.py" "$1" "$2" "$here/../support/wait.sh" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "program output:"; cat "$XVFB_WORK/pelmoro.log" 2>/dev/null || true
     xvfb_alive

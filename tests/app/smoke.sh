@@ -36,11 +36,15 @@ fail() {
 "$program" >"$workdir/pelmoro.log" 2>&1 &
 app_pid=$!
 
+visible() {
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
 # Waits for a window with exactly this title and prints its id.
 wait_window() {
     local id
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) ||
-        true
+    id=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null |
+        head -n1) || true
     if [ -z "$id" ]; then
         xvfb_alive
         fail "no window \"$1\" appeared; program output: $(cat "$workdir/pelmoro.log")"
@@ -50,11 +54,17 @@ wait_window() {
 
 # Waits until no window with exactly this title is visible any more.
 wait_gone() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.05
-    done
-    fail "the window \"$1\" stayed open"
+    wait_until "$WAIT_SECONDS" eval "! visible '$1'" || fail "the window \"$1\" stayed open"
+}
+
+# Waits until the window has the keyboard: a key sent before that goes to whichever window had
+# it, or nowhere.
+focused() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+wait_focus() {
+    wait_until "$WAIT_SECONDS" focused "$1" ||
+        fail "the window \"$2\" did not get the keyboard (it is on $(xdotool getwindowfocus))"
 }
 
 main=$(wait_window "Pelmoro v ${version//./\\.}")
@@ -64,7 +74,7 @@ else
     # There is no window manager: give the window the keyboard directly.
     xdotool windowfocus --sync "$main"
 fi
-sleep 0.5
+wait_focus "$main" "Pelmoro v $version"
 
 # The focus starts in the metal stock; Tab walks stock, level, requirement column by column.
 # Crystal stock 500, crystal level 5, crystal requirement 10000, then Ins calculates.
@@ -75,33 +85,27 @@ xdotool type --delay 50 5
 xdotool key --delay 50 Tab
 xdotool type --delay 50 10000
 xdotool key --delay 50 Insert
-sleep 0.3
 
 # A letter in the requirement makes the next calculation fail: the error box carries the
-# application title and closes with Enter.
+# application title and closes with Enter. Each key waits for the window it is meant for.
 xdotool type --delay 50 x
 xdotool key --delay 50 Insert
-wait_window 'Pelmoro by Tomvar' >/dev/null
-sleep 0.3
+box=$(wait_window 'Pelmoro by Tomvar')
+wait_focus "$box" 'Pelmoro by Tomvar'
 xdotool key --delay 50 Return
 wait_gone 'Pelmoro by Tomvar'
-sleep 0.3
+wait_focus "$main" "Pelmoro v $version"
 
 xdotool key --delay 50 F1
-wait_window 'About' >/dev/null
-sleep 0.3
+about=$(wait_window 'About')
+wait_focus "$about" About
 xdotool key --delay 50 Return
 wait_gone 'About'
-sleep 0.3
+wait_focus "$main" "Pelmoro v $version"
 
 xdotool key --delay 50 F4
-for _ in $(seq 200); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-    fail "the program was still running 10 s after F4"
-fi
+wait_until "$WAIT_SECONDS" eval '! kill -0 "$app_pid" 2>/dev/null' ||
+    fail "the program was still running $WAIT_SECONDS s after F4"
 status=0
 wait "$app_pid" || status=$?
 app_pid=

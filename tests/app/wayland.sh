@@ -10,6 +10,7 @@ set -euo pipefail
 program=$1
 version=$2
 source "$(dirname "$0")/../support/requirements.sh"
+source "$(dirname "$0")/../support/wait.sh"
 require_tools weston weston-screenshooter
 [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] ||
     ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
@@ -38,19 +39,28 @@ unset DISPLAY
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --debug \
     --socket=pelmoro-test --idle-time=0 >"$work/weston.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/pelmoro-test" ] && break
+listening() {
+    [ -S "$XDG_RUNTIME_DIR/pelmoro-test" ] && return 0
     kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start"
-    sleep 0.05
-done
+    return 1
+}
+wait_until "$WAIT_SECONDS" listening || fail "weston did not open its socket in $WAIT_SECONDS s"
 export WAYLAND_DISPLAY=pelmoro-test
 # The protocol log goes to its own file descriptor's stream: standard error.
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" >"$work/pelmoro.log" \
     2>"$work/protocol.log" &
 app_pid=$!
-sleep 2
-kill -0 "$app_pid" 2>/dev/null || fail "the program did not start on Wayland"
-(cd "$work" && timeout 20 weston-screenshooter) >/dev/null 2>&1 || fail "no screenshot"
+# The window is up once its surface has been given a buffer after the toplevel was set up (its
+# title and sizes are sent before that); an ended program fails at once.
+shown() {
+    kill -0 "$app_pid" 2>/dev/null || fail "the program did not start on Wayland"
+    grep -q 'xdg_toplevel@[0-9]*\.set_title(' "$work/protocol.log" &&
+        grep -q 'set_max_size(' "$work/protocol.log" &&
+        sed -n '/xdg_toplevel@[0-9]*\.set_title(/,$p' "$work/protocol.log" |
+        grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@'
+}
+wait_until "$WAIT_SECONDS" shown || fail "the window did not appear within $WAIT_SECONDS s"
+(cd "$work" && timeout "$WAIT_SECONDS" weston-screenshooter) >/dev/null 2>&1 || fail "no screenshot"
 shot=$(ls "$work"/wayland-screenshot*.png 2>/dev/null | head -n1)
 [ -n "$shot" ] || fail "no screenshot"
 cp "$shot" "${PELMORO_WAYLAND_SHOT:-/dev/null}" 2>/dev/null || true

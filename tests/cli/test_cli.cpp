@@ -1,7 +1,7 @@
 // pelmoro-calc through the real executable: its input and output contract.
 
 #include "core/calc.h"
-#include "core/levels.h"
+#include "rules/levels.h"
 
 #include <gtest/gtest.h>
 

@@ -125,8 +125,10 @@ def main():
     for level, temperature in [(5, 12), (36, 7), (-3, 40)]:
         right = hourly("deuterium", level, temperature)
         wrong = hourly("deuterium", level, temperature, reassociated=True)
-        print(f"  {level:4} {temperature:5}  {show_fields(fields(right))}"
-              f"  (re-associated {show_fields(fields(wrong))})")
+        print(
+            f"  {level:4} {temperature:5}  {show_fields(fields(right))}"
+            f"  (re-associated {show_fields(fields(wrong))})"
+        )
 
     # Found by trying, at metal level 1 and 2, crystal level 2 and 5 and deuterium level 1, every
     # stock from 0 down to -199 for 400 minutes: only these two tell the two divisions apart.

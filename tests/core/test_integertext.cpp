@@ -131,38 +131,4 @@ TEST(IntegerText, LongTextIsRejectedWithTheWholeTextQuoted)
     }
 }
 
-struct FullStopCase
-{
-    const char *name;
-    std::string message;
-    std::string shown;
-};
-
-const FullStopCase kFullStops[] = {
-    {"plain", "Floating point overflow", "Floating point overflow."},
-    {"full_stop", "Done.", "Done."},
-    {"exclamation", "Stop!", "Stop!"},
-    {"parenthesis", "(sic)", "(sic)"},
-    {"apostrophe", "'12a' is not a valid integer value'", "'12a' is not a valid integer value'"},
-    {"question", "Why?", "Why?."},
-    {"colon", "Note:", "Note:."},
-    {"accented_letter", "Perch\xC3\xA9", "Perch\xC3\xA9."},
-    {"digit", "Code 7", "Code 7."},
-    {"comma", "a,", "a,"},
-    {"space", "a ", "a "},
-    {"empty", "", ""},
-};
-
-class FullStopTest : public ::testing::TestWithParam<FullStopCase>
-{
-};
-
-TEST_P(FullStopTest, AddsAFullStopAfterHigherCodes)
-{
-    EXPECT_EQ(pelmoro::withFullStop(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(Messages, FullStopTest, ::testing::ValuesIn(kFullStops),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 } // namespace

@@ -1,5 +1,5 @@
-#include "app/version.h"
 #include "forms/about.h"
+#include "identity/version.h"
 #include "tests/support/doubledensity.h"
 #include "widgets/image.h"
 
@@ -284,8 +284,8 @@ void TestAbout::picture()
     QCOMPARE(image->picture().size(), QSize(81, 93));
 }
 
-// On a screen with two device pixels per logical one the picture fills twice its size,
-// filtered, not cut and not blocky.
+// On a screen with two device pixels per logical one the picture is its 2x drawing, pixel for
+// pixel, not the 1x one scaled up.
 void TestAbout::pictureAtDoubleDensity()
 {
     QVERIFY(showActive());
@@ -295,11 +295,10 @@ void TestAbout::pictureAtDoubleDensity()
     const QImage shot = grabAtDoubleDensity(m_dialog);
     QCOMPARE(shot.devicePixelRatio(), 2.0);
     const auto *image = control<TImage>("Image1");
-    const DoubleDensityPicture seen = measureDoubleDensity(shot, image->pos(), image->picture());
-    const QByteArray what = "mean difference " + QByteArray::number(seen.meanDifference) +
-                            ", filtered share " + QByteArray::number(seen.filteredShare);
-    QVERIFY2(seen.meanDifference < 4, what.constData());
-    QVERIFY2(seen.filteredShare > 0.5, what.constData());
+    const QImage file = doubleDensityFile(QStringLiteral(":/pictures/about.jpg"));
+    QCOMPARE(file.size(), QSize(162, 186));
+    const QString difference = differenceFrom(shot, image->pos(), file);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestAbout::accessibleNames_data()

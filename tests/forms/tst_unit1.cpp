@@ -1,9 +1,9 @@
-#include "app/application.h"
-#include "app/version.h"
 #include "core/calc.h"
 #include "core/integertext.h"
-#include "core/levels.h"
 #include "forms/Unit1.h"
+#include "identity/version.h"
+#include "rules/levels.h"
+#include "shell/application.h"
 #include "tests/support/doubledensity.h"
 #include "tests/support/errorbox.h"
 #include "tests/support/modalwatcher.h"
@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -521,8 +522,8 @@ void TestUnit1::pictures()
             control<TImage>(QStringLiteral("Image3"))->picture());
 }
 
-// On a screen with two device pixels per logical one the column pictures fill their controls at
-// twice the size, filtered, not cut and not blocky.
+// On a screen with two device pixels per logical one each column picture is its 2x drawing,
+// pixel for pixel, not the 1x one scaled up.
 void TestUnit1::picturesAtDoubleDensity()
 {
     // In the run at a scale factor of 2 the grab is the screen's own, not a rendering.
@@ -532,15 +533,19 @@ void TestUnit1::picturesAtDoubleDensity()
     const QImage shot = grabAtDoubleDensity(m_form.get());
     QCOMPARE(shot.devicePixelRatio(), 2.0);
     QCOMPARE(shot.size(), m_form->size() * 2);
-    for (const char *name : {"Image1", "Image2", "Image3"}) {
+    const std::pair<const char *, const char *> pictures[] = {
+        {"Image1", ":/pictures/metal.jpg"},
+        {"Image2", ":/pictures/crystal.jpg"},
+        {"Image3", ":/pictures/deuterium.jpg"},
+    };
+    for (const auto &[name, path] : pictures) {
         auto *image = control<TImage>(QLatin1String(name));
-        const DoubleDensityPicture seen =
-            measureDoubleDensity(shot, image->mapTo(m_form.get(), QPoint(0, 0)), image->picture());
-        const QByteArray what = QByteArray(name) + ": mean difference " +
-                                QByteArray::number(seen.meanDifference) + ", filtered share " +
-                                QByteArray::number(seen.filteredShare);
-        QVERIFY2(seen.meanDifference < 4, what.constData());
-        QVERIFY2(seen.filteredShare > 0.5, what.constData());
+        const QImage file = doubleDensityFile(QLatin1String(path));
+        QCOMPARE(file.size(), QSize(84, 44));
+        const QString difference =
+            differenceFrom(shot, image->mapTo(m_form.get(), QPoint(0, 0)), file);
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QLatin1String(name) + QStringLiteral(": ") + difference));
     }
 }
 

@@ -7,9 +7,9 @@
 
 #include "core/extended.h"
 #include "core/softfloat.h"
+#include "core/x87layout.h"
 
 #include <compare>
-#include <cstring>
 
 namespace pelmoro::testing {
 
@@ -33,33 +33,9 @@ inline const char *name(std::partial_ordering order)
     return "unordered";
 }
 
-// A long double on these hosts is the x87's ten-byte value: the significand in its first eight
-// bytes, then the sign and the biased exponent in two more (little-endian).
-inline ExtendedFields x87Fields(long double value)
-{
-    static_assert(sizeof(long double) >= 10);
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    ExtendedFields fields;
-    std::uint16_t signExponent;
-    std::memcpy(&fields.significand, bytes, sizeof fields.significand);
-    std::memcpy(&signExponent, bytes + 8, sizeof signExponent);
-    fields.negative = (signExponent & 0x8000) != 0;
-    fields.exponent = static_cast<std::uint16_t>(signExponent & ExtendedFields::kMaxExponent);
-    return fields;
-}
-
-inline long double x87Value(const ExtendedFields &fields)
-{
-    const auto signExponent =
-        static_cast<std::uint16_t>((fields.negative ? 0x8000 : 0) | fields.exponent);
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &fields.significand, sizeof fields.significand);
-    std::memcpy(bytes + 8, &signExponent, sizeof signExponent);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
+// The x87's own layout of a long double (core/x87layout.h).
+using pelmoro::x87Fields;
+using pelmoro::x87Value;
 
 enum class Op
 {

@@ -4,6 +4,7 @@
 #   xvfb_start [WIDTHxHEIGHT]   starts Xvfb on a free display (default 1024x768, 24-bit), waits until
 #                               it accepts connections, exports DISPLAY, QT_QPA_PLATFORM=xcb and a
 #                               private XDG_RUNTIME_DIR, and stops it again when the shell exits
+#                               (wait.sh's wait_until comes with it)
 #   xvfb_alive                  fails with Xvfb's own log when the server has died since
 #   xvfb_openbox                starts the openbox window manager on it and waits until openbox owns
 #                               the screen (before that, windows would be mapped without frames);
@@ -13,6 +14,7 @@
 # with its own EXIT trap calls xvfb_stop from it.
 
 source "$(dirname "${BASH_SOURCE[0]}")/requirements.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 XVFB_WORK=
 xvfb_pid=
@@ -42,18 +44,20 @@ xvfb_start() {
     Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp 3>"$XVFB_WORK/display" \
         2>"$XVFB_WORK/xvfb.log" &
     xvfb_pid=$!
-    local _
-    for _ in $(seq 100); do
-        [ -s "$XVFB_WORK/display" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || xvfb_fail "Xvfb did not start: $(cat "$XVFB_WORK/xvfb.log")"
-        sleep 0.1
-    done
-    [ -s "$XVFB_WORK/display" ] || xvfb_fail "Xvfb did not report a display"
+    wait_until "$WAIT_SECONDS" xvfb_reported ||
+        xvfb_fail "Xvfb did not report a display within $WAIT_SECONDS s"
     export DISPLAY=":$(head -n1 "$XVFB_WORK/display")"
     export QT_QPA_PLATFORM=xcb
     export XDG_RUNTIME_DIR="$XVFB_WORK/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY
+}
+
+# The display number is written, or Xvfb has ended (which fails at once).
+xvfb_reported() {
+    [ -s "$XVFB_WORK/display" ] && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || xvfb_fail "Xvfb did not start: $(cat "$XVFB_WORK/xvfb.log")"
+    return 1
 }
 
 xvfb_alive() {
@@ -64,10 +68,10 @@ xvfb_alive() {
 xvfb_openbox() {
     openbox --sm-disable >"$XVFB_WORK/openbox.log" 2>&1 &
     openbox_pid=$!
-    local _
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    xvfb_fail "openbox did not take the screen: $(cat "$XVFB_WORK/openbox.log")"
+    wait_until "$WAIT_SECONDS" xvfb_managed ||
+        xvfb_fail "openbox did not take the screen: $(cat "$XVFB_WORK/openbox.log")"
+}
+
+xvfb_managed() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }

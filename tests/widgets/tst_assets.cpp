@@ -46,8 +46,10 @@ void TestAssets::resourcesAreRegistered_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("source");
+    // The window's pictures at 1x and 2x; the 3x ones are the page's alone.
     for (const char *name :
-         {"metal.jpg", "crystal.jpg", "deuterium.jpg", "about.jpg", "pelmoro.png"})
+         {"metal.jpg", "metal-2x.jpg", "crystal.jpg", "crystal-2x.jpg", "deuterium.jpg",
+          "deuterium-2x.jpg", "about.jpg", "about-2x.jpg", "pelmoro.png"})
         QTest::newRow(name) << QStringLiteral(":/pictures/") + QLatin1String(name)
                             << AssetsDir + QLatin1Char('/') + QLatin1String(name);
 }
@@ -65,15 +67,31 @@ void TestAssets::resourcesAreRegistered()
 void TestAssets::picturesAreBaselineJfif_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *name : {"metal.jpg", "crystal.jpg", "deuterium.jpg", "about.jpg"})
-        QTest::newRow(name) << QStringLiteral(":/pictures/") + QLatin1String(name);
+    QTest::addColumn<QSize>("size");
+    struct Picture
+    {
+        const char *name;
+        QSize size;
+    };
+    for (const Picture picture : {Picture{"metal", {42, 22}}, Picture{"crystal", {42, 22}},
+                                  Picture{"deuterium", {42, 22}}, Picture{"about", {81, 93}}}) {
+        for (const int scale : {1, 2, 3}) {
+            const QString name = QLatin1String(picture.name) +
+                                 (scale == 1 ? QString() : QStringLiteral("-%1x").arg(scale)) +
+                                 QStringLiteral(".jpg");
+            QTest::newRow(qPrintable(name))
+                << AssetsDir + QLatin1Char('/') + name << picture.size * scale;
+        }
+    }
 }
 
-// The segments up to the scan: a JFIF APP0 first, then a baseline frame header (SOF0) and no
-// other kind of frame (progressive, lossless or arithmetic-coded).
+// The segments up to the scan: a JFIF APP0 first, then a baseline frame header (SOF0) of the
+// picture's size at its scale and no other kind of frame (progressive, lossless or
+// arithmetic-coded).
 void TestAssets::picturesAreBaselineJfif()
 {
     QFETCH(QString, path);
+    QFETCH(QSize, size);
     const QByteArray data = readAll(path);
     QVERIFY(data.startsWith("\xff\xd8\xff\xe0"));
     QCOMPARE(data.mid(6, 5), QByteArray("JFIF\0", 5));
@@ -85,8 +103,14 @@ void TestAssets::picturesAreBaselineJfif()
         const uchar marker = uchar(data[at + 1]);
         if (marker == 0xda)
             break;
-        if (marker == 0xc0)
+        if (marker == 0xc0) {
             ++baselineFrames;
+            // Length, precision, then the height and the width, big-endian.
+            QVERIFY(at + 9 <= data.size());
+            const int height = uchar(data[at + 5]) << 8 | uchar(data[at + 6]);
+            const int width = uchar(data[at + 7]) << 8 | uchar(data[at + 8]);
+            QCOMPARE(QSize(width, height), size);
+        }
         const bool otherFrame =
             marker >= 0xc1 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         QVERIFY2(!otherFrame, qPrintable(QString::number(marker, 16)));

@@ -1,10 +1,12 @@
 // The picture control: the picture unscaled at the top left, the parent's background
-// everywhere else, and smooth scaling on a high-density screen.
+// everywhere else, the scale of the picture that fits the screen, and smooth scaling between
+// scales.
 
 #include "widgets/image.h"
 
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -43,6 +45,40 @@ QString describe(QPoint at, QRgb actual, QRgb expected)
         .arg(QColor(actual).name(), QColor(expected).name());
 }
 
+// A picture of one flat colour at `scale` times 6 x 4 logical pixels, so the scale drawn shows
+// by its colour.
+QImage flat(int scale, QColor colour)
+{
+    QImage picture(QSize(6, 4) * scale, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
+
+// The control drawn into an image of `ratio` device pixels per logical pixel.
+QImage renderAt(TImage *image, qreal ratio)
+{
+    QImage target(image->size() * ratio, QImage::Format_RGB32);
+    target.setDevicePixelRatio(ratio);
+    target.fill(Background);
+    image->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    return target;
+}
+
+// Mean difference per channel, 0 ... 255, between two images of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 } // namespace
 
 class TestImage : public QObject
@@ -54,6 +90,12 @@ private slots:
     void drawsPictureUnscaledAtTopLeft();
     void keepsThePictureItIsGiven();
     void scalesSmoothlyOnHighDensityScreens();
+    void loadsTheWindowsScales_data();
+    void loadsTheWindowsScales();
+    void picksTheScaleThatFits_data();
+    void picksTheScaleThatFits();
+    void drawsTheScaleThatFits_data();
+    void drawsTheScaleThatFits();
 };
 
 void TestImage::drawsPictureUnscaledAtTopLeft_data()
@@ -144,6 +186,133 @@ void TestImage::scalesSmoothlyOnHighDensityScreens()
                      qPrintable(describe(QPoint(x, y), target.pixel(x, y), qRgb(128, 128, 128))));
         }
     }
+}
+
+void TestImage::loadsTheWindowsScales_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("metal") << ":/pictures/metal.jpg" << QSize(42, 22);
+    QTest::newRow("crystal") << ":/pictures/crystal.jpg" << QSize(42, 22);
+    QTest::newRow("deuterium") << ":/pictures/deuterium.jpg" << QSize(42, 22);
+    QTest::newRow("about") << ":/pictures/about.jpg" << QSize(81, 93);
+}
+
+// The window carries each picture at 1x and 2x: two images of one logical size, the second the
+// 2x file at its ratio, and a control given both keeps the 1x size.
+void TestImage::loadsTheWindowsScales()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    const QList<QImage> pictures = loadPictures(path);
+    QCOMPARE(pictures.size(), 2);
+    QCOMPARE(pictures[0], loadPicture(path));
+    QCOMPARE(pictures[0].devicePixelRatio(), 1.0);
+    QCOMPARE(pictures[1].devicePixelRatio(), 2.0);
+    QCOMPARE(pictures[1].size(), size * 2);
+    QString twice = path;
+    twice.replace(QStringLiteral(".jpg"), QStringLiteral("-2x.jpg"));
+    QImage file = loadPicture(twice);
+    file.setDevicePixelRatio(2);
+    QCOMPARE(pictures[1], file);
+
+    TImage image;
+    image.setPictures(pictures);
+    QCOMPARE(image.sizeHint(), size);
+    QCOMPARE(image.picture(), pictures[0]);
+    QVERIFY(loadPictures(QStringLiteral(":/pictures/missing.jpg")).isEmpty());
+}
+
+void TestImage::picksTheScaleThatFits_data()
+{
+    QTest::addColumn<QList<int>>("scales");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("picked");
+    const QList<int> two{1, 2};
+    const QList<int> three{3, 1, 2};
+    QTest::newRow("1x and 2x at 100 %") << two << 1.0 << 1;
+    QTest::newRow("1x and 2x at 125 %") << two << 1.25 << 2;
+    QTest::newRow("1x and 2x at 150 %") << two << 1.5 << 2;
+    QTest::newRow("1x and 2x at 175 %") << two << 1.75 << 2;
+    QTest::newRow("1x and 2x at 200 %") << two << 2.0 << 2;
+    QTest::newRow("1x and 2x at 300 %") << two << 3.0 << 2;
+    QTest::newRow("1x and 2x below 100 %") << two << 0.75 << 1;
+    QTest::newRow("three scales given out of order, 250 %") << three << 2.5 << 3;
+    QTest::newRow("three scales given out of order, 200 %") << three << 2.0 << 2;
+    QTest::newRow("three scales given out of order, 100 %") << three << 1.0 << 1;
+    QTest::newRow("1x alone at 200 %") << QList<int>{1} << 2.0 << 1;
+}
+
+void TestImage::picksTheScaleThatFits()
+{
+    QFETCH(QList<int>, scales);
+    QFETCH(qreal, ratio);
+    QFETCH(int, picked);
+    QList<QImage> pictures;
+    for (const int scale : scales)
+        pictures.append(flat(scale, QColor::fromHsv(scale * 90, 255, 255).toRgb()));
+    TImage image;
+    image.setPictures(pictures);
+    const QImage shown = image.pictureFor(ratio);
+    QCOMPARE(shown.devicePixelRatio(), qreal(picked));
+    QCOMPARE(shown.pixel(0, 0), QColor::fromHsv(picked * 90, 255, 255).rgb());
+    QCOMPARE(image.picture().devicePixelRatio(), 1.0);
+    QCOMPARE(image.sizeHint(), QSize(6, 4));
+}
+
+void TestImage::drawsTheScaleThatFits_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("metal at 100 %") << ":/pictures/metal.jpg" << 1.0;
+    QTest::newRow("metal at 150 %") << ":/pictures/metal.jpg" << 1.5;
+    QTest::newRow("metal at 200 %") << ":/pictures/metal.jpg" << 2.0;
+    QTest::newRow("about at 125 %") << ":/pictures/about.jpg" << 1.25;
+    QTest::newRow("about at 200 %") << ":/pictures/about.jpg" << 2.0;
+}
+
+// What the control draws at a ratio: at 100 % and 200 % the 1x or the 2x file pixel for pixel;
+// in between the 2x one scaled down, which looks clearly more like the 2x file reduced than like
+// the 1x one enlarged. Either way the picture covers its logical size and no more.
+void TestImage::drawsTheScaleThatFits()
+{
+    QFETCH(QString, path);
+    QFETCH(qreal, ratio);
+    const QList<QImage> pictures = loadPictures(path);
+    QCOMPARE(pictures.size(), 2);
+    const QSize logical = pictures[0].size();
+    const Window w = showImage(QImage(), logical + QSize(4, 4));
+    w.image->setPictures(pictures);
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+
+    const QImage shot = renderAt(w.image, ratio);
+    const QSize device = (QSizeF(logical) * ratio).toSize();
+    const QImage drawn = shot.copy(QRect(QPoint(), device));
+    // Just beyond the picture's right and bottom edges the window's background shows.
+    QCOMPARE(shot.pixelColor(device.width() + 1, device.height() / 2), Background);
+    QCOMPARE(shot.pixelColor(device.width() / 2, device.height() + 1), Background);
+
+    if (ratio == 1.0 || ratio == 2.0) {
+        const QImage file = pictures[ratio == 1.0 ? 0 : 1].convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), file.size());
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != file.pixel(x, y))
+                    QFAIL(qPrintable(describe(QPoint(x, y), drawn.pixel(x, y), file.pixel(x, y))));
+            }
+        }
+        return;
+    }
+    const auto resized = [&device](const QImage &picture) {
+        return picture.convertToFormat(QImage::Format_RGB32)
+            .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const double fromTwice = meanDifference(drawn, resized(pictures[1]));
+    const double fromOnce = meanDifference(drawn, resized(pictures[0]));
+    QVERIFY2(fromTwice < 3 && fromTwice < fromOnce * 0.75,
+             qPrintable(QStringLiteral("mean difference %1 from the 2x file, %2 from the 1x one")
+                            .arg(fromTwice)
+                            .arg(fromOnce)));
 }
 
 QTEST_MAIN(TestImage)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 // The button between two edit boxes, at the size the main window gives it. The window notes
 // every key that an unaccepting child lets through to it.
@@ -47,6 +48,8 @@ private slots:
     void looks_data();
     void looks();
     void captionMovesWhilePressed();
+    void framesAtAnyScale_data();
+    void framesAtAnyScale();
 
 private:
     QPoint centre() const;
@@ -121,6 +124,56 @@ QColor darkestCaptionPixel(const QImage &image)
         }
     }
     return QColor(darkest);
+}
+
+// The widget as a screen with `ratio` device pixels per logical one shows it: grab() itself in
+// the runs where the screen has that ratio (QT_SCALE_FACTOR 1.5 and 2), otherwise the same
+// rendering into an image of that ratio.
+QImage grabAt(QWidget *widget, qreal ratio)
+{
+    if (qFuzzyCompare(widget->devicePixelRatioF(), ratio))
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image(widget->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    widget->render(&image);
+    return image;
+}
+
+// How many pixels from `from` on, one step at a time, have exactly the colour `colour`.
+int runLength(const QImage &image, QPoint from, QPoint step, QColor colour)
+{
+    int n = 0;
+    for (QPoint at = from; image.rect().contains(at) && image.pixelColor(at) == colour; at += step)
+        ++n;
+    return n;
+}
+
+// The first pixel of `colour` from `from` on, one step at a time, at most `limit` steps away.
+std::optional<QPoint> find(const QImage &image, QPoint from, QPoint step, QColor colour, int limit)
+{
+    for (QPoint at = from; limit-- > 0 && image.rect().contains(at); at += step) {
+        if (image.pixelColor(at) == colour)
+            return at;
+    }
+    return std::nullopt;
+}
+
+// Empty when every pixel of the ring `width` pixels wide just inside `outer` has `colour`;
+// otherwise names the first pixel that has not.
+QString wholeRing(const QImage &image, const QRect &outer, int width, QColor colour)
+{
+    const QRect inner = outer.adjusted(width, width, -width, -width);
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!inner.contains(QPoint(x, y)) && image.pixelColor(x, y) != colour)
+                return QStringLiteral("pixel %1, %2 is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(image.pixelColor(x, y).name(), colour.name());
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -454,6 +507,131 @@ void TstXiButton::captionMovesWhilePressed()
     // And centred: no more than a pixel off either way in the normal look.
     QVERIFY(std::abs(normal.center().x() - button->width() / 2) <= 1);
     QVERIFY(std::abs(normal.center().y() - button->height() / 2) <= 1);
+}
+
+void TstXiButton::framesAtAnyScale_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<TXiButton::Look>("look");
+    QTest::addColumn<bool>("inWindow");
+    using Look = TXiButton::Look;
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        for (const Look look : {Look::Normal, Look::Hot, Look::Pressed, Look::Disabled}) {
+            for (const bool inWindow : {false, true}) {
+                const QByteArray name = QByteArray::number(qRound(ratio * 100)) + " %, " +
+                                        QMetaEnum::fromType<Look>().valueToKey(int(look)) +
+                                        (inWindow ? ", in its window" : ", the button alone");
+                QTest::newRow(name.constData()) << ratio << look << inWindow;
+            }
+        }
+    }
+}
+
+// At every scale the border, the light and dark lines and the focus frame are whole lines of
+// one width on all four sides, a whole number of device pixels: one at 100 % and 125 %, two at
+// 150 % to 200 %. In the window the button starts at 101, 13, which lands half-way into a
+// device pixel at 150 % (and at a quarter at 125 % and 175 %).
+void TstXiButton::framesAtAnyScale()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(TXiButton::Look, look);
+    QFETCH(bool, inWindow);
+    using Look = TXiButton::Look;
+
+    TXiButton *button = m_window->button;
+    button->move(101, 13);
+    const bool focused = look == Look::Normal || look == Look::Pressed;
+    button->setEnabled(look != Look::Disabled);
+    (focused ? static_cast<QWidget *>(button) : m_window->before)->setFocus();
+    if (look == Look::Hot)
+        QTest::mouseMove(m_window->windowHandle(), centre());
+    if (look == Look::Pressed)
+        QTest::keyPress(button, Qt::Key_Space);
+    QCOMPARE(button->look(), look);
+    QCOMPARE(button->hasFocus(), focused);
+    const QImage image = grabAt(inWindow ? static_cast<QWidget *>(m_window.get()) : button, ratio);
+    if (look == Look::Pressed)
+        QTest::keyRelease(button, Qt::Key_Space);
+
+    const TXiButton::Colours colour = TXiButton::colours(look);
+    // Where the button's device pixels begin and end: found from the border, within a device
+    // pixel of where the logical rectangle falls.
+    const QRectF expected(QPointF(inWindow ? button->pos() : QPoint()) * ratio,
+                          QSizeF(button->size()) * ratio);
+    const QPoint middle = expected.center().toPoint();
+    const auto edge = [&](QPoint from, QPoint step) {
+        const QRect pixels = image.rect();
+        from.setX(std::clamp(from.x(), pixels.left(), pixels.right()));
+        from.setY(std::clamp(from.y(), pixels.top(), pixels.bottom()));
+        return find(image, from, step, colour.border, 3);
+    };
+    const auto left = edge(QPoint(qFloor(expected.left()) - 1, middle.y()), {1, 0});
+    const auto top = edge(QPoint(middle.x(), qFloor(expected.top()) - 1), {0, 1});
+    const auto right = edge(QPoint(qCeil(expected.right()), middle.y()), {-1, 0});
+    const auto bottom = edge(QPoint(middle.x(), qCeil(expected.bottom())), {0, -1});
+    QVERIFY2(left && top && right && bottom, "no border line on one of the sides");
+    const QRect box(QPoint(left->x(), top->y()), QPoint(right->x(), bottom->y()));
+    QVERIFY2(std::abs(box.left() - expected.left()) <= 1 &&
+                 std::abs(box.top() - expected.top()) <= 1 &&
+                 std::abs(box.right() + 1 - expected.right()) <= 1 &&
+                 std::abs(box.bottom() + 1 - expected.bottom()) <= 1,
+             qPrintable(QStringLiteral("border at %1, %2, %3 x %4")
+                            .arg(box.x())
+                            .arg(box.y())
+                            .arg(box.width())
+                            .arg(box.height())));
+
+    const int line = std::max(1, qRound(ratio));
+    struct Side
+    {
+        const char *what;
+        QPoint from;
+        QPoint inward;
+        QColor inner; // the line just inside the border
+    };
+    const Side sides[] = {
+        {"left", {box.left(), middle.y()}, {1, 0}, colour.light},
+        {"top", {middle.x(), box.top()}, {0, 1}, colour.light},
+        {"right", {box.right(), middle.y()}, {-1, 0}, colour.dark},
+        {"bottom", {middle.x(), box.bottom()}, {0, -1}, colour.dark},
+    };
+    for (const Side &side : sides) {
+        const QString what = QLatin1String(side.what);
+        const int borderWidth = runLength(image, side.from, side.inward, colour.border);
+        const int innerWidth =
+            runLength(image, side.from + side.inward * line, side.inward, side.inner);
+        QVERIFY2(borderWidth == line && innerWidth == line,
+                 qPrintable(QStringLiteral("%1: border %2 and inner line %3 pixels wide, not %4")
+                                .arg(what)
+                                .arg(borderWidth)
+                                .arg(innerWidth)
+                                .arg(line)));
+    }
+    const QString border = wholeRing(image, box, line, colour.border);
+    QVERIFY2(border.isEmpty(), qPrintable(QStringLiteral("border: ") + border));
+
+    // The face begins in its top colour just inside the light line.
+    const QColor faceTop = image.pixelColor(middle.x(), box.top() + 2 * line);
+    QVERIFY2(near(faceTop, colour.face, 3), qPrintable(faceTop.name()));
+
+    // The focus frame: 3 logical pixels inside the edge, to the nearest device pixel.
+    const int inset = qRound(3 * ratio);
+    const QRect frame = box.adjusted(inset, inset, -inset, -inset);
+    if (focused) {
+        const QString ring = wholeRing(image, frame, line, TXiButton::focusColour());
+        QVERIFY2(ring.isEmpty(), qPrintable(QStringLiteral("focus frame: ") + ring));
+        QCOMPARE(runLength(image, {frame.left(), middle.y()}, {1, 0}, TXiButton::focusColour()),
+                 line);
+        QCOMPARE(runLength(image, {middle.x(), frame.top()}, {0, 1}, TXiButton::focusColour()),
+                 line);
+        QCOMPARE(runLength(image, {frame.right(), middle.y()}, {-1, 0}, TXiButton::focusColour()),
+                 line);
+        QCOMPARE(runLength(image, {middle.x(), frame.bottom()}, {0, -1}, TXiButton::focusColour()),
+                 line);
+    } else {
+        QVERIFY(
+            !find(image, {box.left(), middle.y()}, {1, 0}, TXiButton::focusColour(), box.width()));
+    }
 }
 
 QTEST_MAIN(TstXiButton)

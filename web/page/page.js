@@ -5,8 +5,7 @@
 (() => {
   const $ = (id) => document.getElementById(id);
 
-  // The ten inputs in the core's field order, and the nine results per resource.
-  const FIELDS = ["mp", "mpo", "mr", "kp", "kpo", "kr", "dp", "dpo", "dr", "maxt"];
+  // The nine results per resource.
   const RESULTS = [["mgg", "mhh", "mmm"], ["kgg", "khh", "kmm"], ["dgg", "dhh", "dmm"]];
   const LEVELS = ["mpo", "kpo", "dpo"];
 
@@ -14,11 +13,12 @@
   const aboutBox = $("aboutdialog");
   const announcement = $("announcement");
 
-  // What a level control accepts when typed: digits, signs and the locale's decimal separator.
+  // What a level control accepts when typed (the rules' typing filter), with the locale's decimal
+  // separator.
   const decimalSeparator =
     new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal")?.value ??
     ".";
-  const isTypeable = (text) => text === decimalSeparator || /^[0-9+\-]*$/.test(text);
+  const isTypeable = (text) => PelmoroCalc.isTypeable(text, decimalSeparator);
   const TYPING = new Set(["insertText", "insertCompositionText", "insertReplacementText"]);
 
   const openDialog = () => document.querySelector("dialog[open]");
@@ -76,10 +76,8 @@
     showLevel(kind, PelmoroCalc.setLevel(kind, value));
   }
 
-  // Held arrow buttons repeat 400 ms after the press, then every 100 ms, while the pointer stays
-  // on the pressed arrow; releasing over it adds the last step.
-  const REPEAT_DELAY_MS = 400;
-  const REPEAT_INTERVAL_MS = 100;
+  // Held arrow buttons repeat after the rules' delay, then at their interval, while the pointer
+  // stays on the pressed arrow; releasing over it adds the last step.
   let held = null; // { kind, arrow, delta, onArrow, timer }
 
   function releaseArrow(step) {
@@ -94,7 +92,7 @@
   function repeatArrow() {
     if (!held) return;
     if (held.onArrow) stepLevel(held.kind, held.delta);
-    held.timer = setTimeout(repeatArrow, REPEAT_INTERVAL_MS);
+    held.timer = setTimeout(repeatArrow, PelmoroCalc.facts.repeatIntervalMs);
   }
 
   function setUpLevel(kind) {
@@ -119,7 +117,10 @@
         stepLevel(kind, event.key === "ArrowUp" ? 1 : -1);
       }
     });
+    const typeAgain = () => level.removeAttribute("inputmode");
+    level.addEventListener("pointerdown", typeAgain);
     level.addEventListener("blur", () => {
+      typeAgain();
       // Focus that leaves for a dialog, or with the browser window, has not left the control.
       if (openDialog() || document.activeElement === level) return;
       showLevel(kind, PelmoroCalc.leaveLevel(kind, level.value));
@@ -129,6 +130,9 @@
       arrow.addEventListener("pointerdown", (event) => {
         if (event.button !== 0) return;
         event.preventDefault();
+        // A finger's press enters the control without raising the on-screen keyboard; a press
+        // inside the box brings it back.
+        if (event.pointerType !== "mouse") level.inputMode = "none";
         // The press enters the control first, so a level control that had the focus is left.
         if (document.activeElement !== level) focusControl(level);
         releaseArrow(false);
@@ -136,7 +140,7 @@
         arrow.classList.add("pressed");
         held = {
           kind, arrow, delta: Number(arrow.dataset.step), onArrow: true,
-          timer: setTimeout(repeatArrow, REPEAT_DELAY_MS),
+          timer: setTimeout(repeatArrow, PelmoroCalc.facts.repeatDelayMs),
         };
       });
       arrow.addEventListener("pointermove", (event) => {
@@ -216,7 +220,7 @@
 
   function Calcola1Click() {
     // Levels as they read now: a level control that still has the focus keeps its typed value.
-    const answer = PelmoroCalc.calculate(FIELDS.map((id) => $(id).value));
+    const answer = PelmoroCalc.calculate(PelmoroCalc.facts.fields.map((id) => $(id).value));
     if (answer.error !== undefined) {
       showError(answer.error);
       return;
@@ -235,7 +239,7 @@
 
   function Button2Click() {
     for (const id of ["mp", "kp", "dp"]) $(id).value = "";
-    LEVELS.forEach((id, kind) => setLevel(kind, 1));
+    LEVELS.forEach((id, kind) => setLevel(kind, PelmoroCalc.facts.resetLevel));
     for (const id of ["mr", "kr", "dr"]) $(id).value = "";
     for (const ids of RESULTS) for (const id of ids) $(id).value = "";
     $("maxt").value = "";
@@ -246,7 +250,7 @@
   function clearButtonClick(button) {
     const target = $(button.dataset.clears ?? button.dataset.resets);
     if (button.dataset.clears) target.value = "";
-    else setLevel(LEVELS.indexOf(target.id), 1);
+    else setLevel(LEVELS.indexOf(target.id), PelmoroCalc.facts.resetLevel);
     focusControl(target);
   }
 

@@ -19,6 +19,16 @@ import xml.etree.ElementTree as ElementTree
 
 PLACEHOLDER = re.compile(r"\{\{\s*(\w+)\.([\w.]+?)\s*\}\}")
 
+# The comments of the style sheet and the scripts are for their readers, not for the player's
+# download: the site goes out without them. Only whole comments go, so nothing else can change:
+# a style sheet's /* ... */ (CSS has no other kind) and a script's lines that are nothing but a
+# // comment (the scripts hold no block comments and no template literals over several lines).
+STRIPPED = {
+    "page.css": re.compile(r"^[ \t]*/\*.*?\*/[ \t]*\n|[ \t]*/\*.*?\*/", re.S | re.M),
+    "calc.js": re.compile(r"^[ \t]*//.*\n", re.M),
+    "page.js": re.compile(r"^[ \t]*//.*\n", re.M),
+}
+
 
 def read_ui(path):
     """Every widget, action and the top-level form of a .ui file: name -> {property: text}."""
@@ -83,13 +93,20 @@ def main():
     site = pathlib.Path(args.site)
     pages = pathlib.Path(args.pages)
 
+    for name, comment in STRIPPED.items():
+        text = (pages / name).read_text(encoding="utf-8")
+        (site / name).write_text(comment.sub("", text), encoding="utf-8")
+
     # The glue with the WebAssembly inlined as base64, for calc.js to hand over as bytes.
     core = pathlib.Path(args.core)
     wasm = base64.b64encode(core.with_suffix(".wasm").read_bytes()).decode("ascii")
     (site / "core.js").write_text(
-        core.read_text(encoding="utf-8") + f'\nvar PelmoroCoreWasm = "{wasm}";\n', encoding="utf-8")
-    for template, output in (("index.html.in", "index.html"),
-                             ("manifest.webmanifest.in", "manifest.webmanifest")):
+        core.read_text(encoding="utf-8") + f'\nvar PelmoroCoreWasm = "{wasm}";\n', encoding="utf-8"
+    )
+    for template, output in (
+        ("index.html.in", "index.html"),
+        ("manifest.webmanifest.in", "manifest.webmanifest"),
+    ):
         text = (pages / template).read_text(encoding="utf-8")
         (site / output).write_text(PLACEHOLDER.sub(resolve, text), encoding="utf-8")
 
@@ -101,8 +118,10 @@ def main():
         digest.update(name.encode() + b"\0" + (site / name).read_bytes())
     files = ["./"] + files
     worker = (pages / "sw.js.in").read_text(encoding="utf-8")
-    worker = worker.replace("@CACHE@", json.dumps(
-        f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}"))
+    worker = worker.replace(
+        "@CACHE@",
+        json.dumps(f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}"),
+    )
     worker = worker.replace("@FILES@", json.dumps(files))
     (site / "sw.js").write_text(worker, encoding="utf-8")
 

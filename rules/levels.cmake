@@ -1,5 +1,5 @@
 # The limits of the three mine-level controls, in the resources' order (metal, crystal, deuterium):
-# the one source of the generated core/levellimits.h (read by the window's controls, pelmoro-calc
+# the one source of the generated rules/levellimits.h (read by the window's controls, pelmoro-calc
 # and the page) and of the manual page. A control clamps what it is set to into minimum ...
 # maximum unless the two are equal, which means no limits; a level text that is not an integer
 # text reads as the minimum, unclamped.
@@ -20,4 +20,4 @@ foreach(resource IN LISTS PELMORO_LEVEL_RESOURCES)
 endforeach()
 list(JOIN PELMORO_LEVEL_MINIMUMS ", " PELMORO_LEVEL_MINIMUMS)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/levellimits.h.in
-               ${PROJECT_BINARY_DIR}/core/include/core/levellimits.h @ONLY)
+               ${PROJECT_BINARY_DIR}/rules/include/rules/levellimits.h @ONLY)

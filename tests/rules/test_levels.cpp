@@ -1,4 +1,4 @@
-#include "core/levels.h"
+#include "rules/levels.h"
 
 #include <gtest/gtest.h>
 
@@ -87,5 +87,55 @@ TEST(LevelRules, SettableLevelsAsAScreenReaderIsToldThem)
     EXPECT_EQ(pelmoro::settableLevels({10, 5}).minimum, 10);
     EXPECT_EQ(pelmoro::settableLevels({10, 5}).maximum, 10);
 }
+
+struct TypingCase
+{
+    const char *name;
+    std::string typed;
+    const char *decimalSeparator;
+    bool typeable;
+};
+
+const TypingCase kTypings[] = {
+    {"digit", "7", ".", true},
+    {"digits_at_once", "2024", ".", true},
+    {"plus", "+", ".", true},
+    {"minus", "-", ".", true},
+    {"empty", "", ".", true},
+    {"letter", "a", ".", false},
+    {"space", " ", ".", false},
+    {"digit_and_letter", "7a", ".", false},
+    {"full_stop_as_the_separator", ".", ".", true},
+    {"comma_as_the_separator", ",", ",", true},
+    {"full_stop_where_the_separator_is_a_comma", ".", ",", false},
+    {"arabic_separator", "\xD9\xAB", "\xD9\xAB", true},
+    {"separator_only_on_its_own", "1.5", ".", false},
+    {"backspace", "\b", ".", true},
+    {"escape", "\x1B", ".", true},
+    {"delete", "\x7F", ".", true},
+    {"c1_control", "\xC2\x85", ".", true},
+    {"tab", "\t", ".", true},
+    {"enter", "\r", ".", false},
+    {"line_feed", "\n", ".", false},
+    {"fullwidth_digit", "\xEF\xBC\x97", ".", false},
+    {"superscript_two", "\xC2\xB2", ".", false},
+    {"minus_sign", "\xE2\x88\x92", ".", false},
+    {"smiley", "\xF0\x9F\x98\x80", ".", false},
+};
+
+class TypingFilter : public testing::TestWithParam<TypingCase>
+{
+};
+
+TEST_P(TypingFilter, LetsInDigitsSignsTheSeparatorAndControls)
+{
+    EXPECT_EQ(pelmoro::isLevelTypeable(GetParam().typed, GetParam().decimalSeparator),
+              GetParam().typeable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypingFilter, testing::ValuesIn(kTypings),
+                         [](const testing::TestParamInfo<TypingCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/announcement.h"
+#include "rules/announcement.h"
 
 #include <string_view>
 

@@ -18,7 +18,7 @@ set(PELMORO_SHOWN_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 string(SUBSTRING "${PELMORO_RELEASE_DATE}" 0 4 PELMORO_RELEASE_YEAR)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in
-               ${PROJECT_BINARY_DIR}/app/include/app/version.h @ONLY)
-add_library(pelmoro_version INTERFACE)
-target_include_directories(pelmoro_version INTERFACE ${PROJECT_BINARY_DIR}/app/include)
-add_library(Pelmoro::version ALIAS pelmoro_version)
+               ${PROJECT_BINARY_DIR}/identity/include/identity/version.h @ONLY)
+add_library(pelmoro_identity INTERFACE)
+target_include_directories(pelmoro_identity INTERFACE ${PROJECT_BINARY_DIR}/identity/include)
+add_library(Pelmoro::identity ALIAS pelmoro_identity)

@@ -11,9 +11,8 @@
 #include <utility>
 #include <vector>
 
-class ErrorBoxStyle;
+class ErrorBoxes;
 class QApplication;
-class QMessageBox;
 class QTranslator;
 
 // The abort signal: an error that is dropped silently instead of being shown. Nothing in the
@@ -35,9 +34,10 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    // Creates the Qt application with the program's icon, Qt's Italian texts, the error box's
-    // accessibility, the keyboard settings the buttons rely on, and Ins, which runs the active
-    // window's Ins command only after a screen reader has let the key go.
+    // Creates the Qt application with the program's icon, Qt's Italian texts, the accessibility
+    // factory of our widgets and the error box, the keyboard settings the buttons rely on, and
+    // Ins, which runs the active window's Ins command only after a screen reader has let the key
+    // go.
     void Initialize();
 
     // Loads Qt's own Italian texts (qtbase_it) from directory in place of any loaded before;
@@ -70,17 +70,12 @@ public:
 
 private:
     void adoptForm(QWidget *form);
-    // ShowException in its two steps: the box for error, owned by owner (none: a window of its
-    // own), not shown yet; then the box shown modally, the window that was active before being
-    // activated again once it closes.
-    std::unique_ptr<QMessageBox> makeErrorBox(const std::exception &error, QWidget *owner);
-    void showErrorBox(QMessageBox &box, const QPointer<QWidget> &active);
 
     int &m_argc;
     char **m_argv;
     std::unique_ptr<QApplication> m_application;
     std::unique_ptr<QTranslator> m_qtTranslator;
-    std::unique_ptr<ErrorBoxStyle> m_errorBoxStyle; // made with the first error box
+    std::unique_ptr<ErrorBoxes> m_errorBoxes; // made with the first error box
     QString m_title;
     std::vector<QPointer<QWidget>> m_forms; // in creation order, freed in reverse
     QPointer<QWidget> m_mainForm;

@@ -1,10 +1,13 @@
 #pragma once
 
-// The ten fields of one pelmoro-calc line, in their order, turned into a calculation's input.
-// Shared by pelmoro-calc and the fuzz target that feeds Calculate the same way.
+// The ten inputs of a calculation in the order every front end lists them: pelmoro-calc's fields
+// on one line, the page's texts, the fuzz target's input. Each is named as its control is in the
+// window and on the page.
 
 #include "core/calc.h"
-#include "core/levels.h"
+#include "rules/levels.h"
+
+#include <array>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +31,9 @@ constexpr std::size_t requirementField(TResourceKind kind)
     return 3 * kind + 2;
 }
 inline constexpr std::size_t kTemperatureField = 9;
+
+inline constexpr std::array<std::string_view, kFieldCount> kFieldControls{
+    "mp", "mpo", "mr", "kp", "kpo", "kr", "dp", "dpo", "dr", "maxt"};
 
 // A level that is not an integer text counts as its control's minimum, unclamped.
 template <class Fields> TCalcInput calcInputFromFields(const Fields &fields)

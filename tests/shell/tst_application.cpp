@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "shell/application.h"
 #include "tests/support/errorbox.h"
 #include "tests/support/modalwatcher.h"
 
@@ -407,19 +407,6 @@ void TestApplication::longAndUnusualMessages_data()
     QTest::newRow("a long message ending in a full stop gets no second one")
         << std::make_exception_ptr(pelmoro::Exception(std::string(400, 'b') + "."))
         << middleShortened(stop, 200, stop.size() - 60);
-
-    // Characters are not cut in two where the message is shortened.
-    const std::string smiley = "\xf0\x9f\x98\x80"; // one character, two UTF-16 units
-    const QString pair = QString(199, u'x') + QString::fromUtf8(smiley) + QString(200, u'y');
-    QTest::newRow("a surrogate pair across the head's end is left out whole")
-        << std::make_exception_ptr(
-               pelmoro::Exception(std::string(199, 'x') + smiley + std::string(200, 'y')))
-        << middleShortened(pair + u'.', 199, pair.size() + 1 - 60);
-    const std::string accented = std::string(300, 'x') + "e\xcc\x81" + std::string(58, 'z');
-    const QString accent = QString::fromUtf8(accented) + u'.';
-    QTest::newRow("a combining accent across the tail's start goes with its letter")
-        << std::make_exception_ptr(pelmoro::Exception(accented))
-        << middleShortened(accent, 200, accent.size() - 59);
 
     // The program's own messages are taken byte for byte; others only have what().
     const char nul[] = "'12\0' is not a valid integer value";

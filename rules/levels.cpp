@@ -1,6 +1,7 @@
-#include "core/levels.h"
+#include "rules/levels.h"
 
 #include "core/integertext.h"
+#include "rules/graphemes.h"
 
 #include <algorithm>
 #include <limits>
@@ -46,6 +47,23 @@ std::optional<std::int32_t> levelOnLeaving(std::string_view text, LevelLimits li
     if (limited == read)
         return std::nullopt;
     return limited;
+}
+
+bool isLevelTypeable(std::string_view typed, std::string_view decimalSeparator)
+{
+    if (typed == decimalSeparator)
+        return true;
+    for (std::size_t i = 0; i < typed.size();) {
+        const Utf8Character character = decodeUtf8(typed, i);
+        const char32_t c = character.code;
+        // Control characters (Unicode's Cc), so that keys like Backspace pass; Enter does not.
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || (control && !lineEnd)))
+            return false;
+        i += character.length;
+    }
+    return true;
 }
 
 } // namespace pelmoro

@@ -1,0 +1,620 @@
+// The page in a player's hand, in Debian's Chromium with touch and a phone's pixel ratio: targets a
+// finger can hit, numbers shown whole, the player's own text size, spacing, zoom and colours, and a
+// finger on the level controls' arrows. Controls are found by role and accessible name; the arrows,
+// which a screen reader is not offered, as the two siblings that follow their level control.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { after, before, describe, test } from "node:test";
+import {
+  FIELD_NAMES, INPUTS, box, button, fillFields, launch, level, openPage, startServer,
+} from "./support.mjs";
+
+const require = createRequire(import.meta.url);
+const AXE_SOURCE = await readFile(require.resolve("axe-core/axe.min.js"), "utf-8");
+
+let browser;
+let server;
+let decoder;
+before(async () => {
+  browser = await launch();
+  server = await startServer();
+  // A blank page of its own, with no policy, that turns screenshots into pixels.
+  decoder = await (await browser.newContext()).newPage();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const phone = (width, height = 740) => ({
+  viewport: { width, height }, isMobile: true, hasTouch: true, deviceScaleFactor: 3,
+});
+// Widths of phones players hold, from the narrowest that must still work.
+const PHONES = [320, 360, 375, 390, 412, 430]
+  .map((width) => ({ name: `${width} px phone`, options: phone(width) }));
+const TABLET = { name: "768 px tablet", options: { ...phone(768, 1024), deviceScaleFactor: 2 } };
+// Wide enough for the desktop's layout, but under a finger.
+const WIDE_TABLET = { name: "1024 px tablet", options: { ...phone(1024, 768), deviceScaleFactor: 2 } };
+const DESKTOP = { name: "1280 px desktop", options: { viewport: { width: 1280, height: 800 } } };
+// The narrowest window that still shows the desktop's layout.
+const NARROW_DESKTOP = { name: "770 px desktop window", options: { viewport: { width: 770, height: 700 } } };
+// 200 % zoom of that desktop window: half as many CSS pixels, each drawn twice as large.
+const ZOOMED = {
+  name: "desktop at 200 % zoom", options: { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
+};
+
+async function freshPage(options = {}) {
+  const context = await browser.newContext({ locale: "it-IT", ...options });
+  const page = await openPage(context, server.url);
+  page.closeAll = () => context.close();
+  return page;
+}
+
+// The two arrows of a level control, up first.
+const arrows = (page, name) => {
+  const siblings = level(page, name).locator("xpath=following-sibling::*");
+  return { up: siblings.nth(0), down: siblings.nth(1) };
+};
+const LEVEL_NAMES = [INPUTS.metalLevel, INPUTS.crystalLevel, INPUTS.deuteriumLevel];
+
+// Every target a finger is offered on the main window: the ten boxes, both arrows of each level
+// control, every push button (the X buttons, Calcola, Reset and About).
+async function windowTargets(page) {
+  const targets = FIELD_NAMES.map((name, index) => ({
+    name, locator: index % 3 === 1 ? level(page, name) : box(page, name),
+  }));
+  for (const name of LEVEL_NAMES) {
+    const { up, down } = arrows(page, name);
+    targets.push({ name: `${name}: up`, locator: up, inside: name },
+                 { name: `${name}: down`, locator: down, inside: name });
+  }
+  const buttons = page.getByRole("main").getByRole("button");
+  for (let index = 0; index < await buttons.count(); index += 1) {
+    const locator = buttons.nth(index);
+    const name = await locator.evaluate((e) => e.getAttribute("aria-label") ?? e.textContent.trim());
+    targets.push({ name: `button ${name}`, locator });
+  }
+  for (const target of targets) target.box = await target.locator.boundingBox();
+  return targets;
+}
+
+const overlap = (a, b) => Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x) > 0.5 &&
+  Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y) > 0.5;
+
+function assertTargets(targets, smallest) {
+  for (const { name, box: where } of targets)
+    assert.ok(where.width >= smallest - 0.01 && where.height >= smallest - 0.01,
+      `${name} is ${where.width} × ${where.height}`);
+  for (let i = 0; i < targets.length; i += 1) {
+    for (let j = i + 1; j < targets.length; j += 1) {
+      const [a, b] = [targets[i], targets[j]];
+      // A level control's own arrows sit inside its box.
+      if (a.inside === b.name || b.inside === a.name) continue;
+      assert.ok(!overlap(a.box, b.box), `${a.name} and ${b.name} overlap`);
+    }
+  }
+}
+
+const sidewaysScroll = (page) =>
+  page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+
+// The inputs and results whose text does not fit their box, with the widths.
+const cutBoxes = (page) => page.evaluate(() => [...document.querySelectorAll("input")]
+  .filter((input) => input.scrollWidth > input.clientWidth)
+  .map((input) => `${input.getAttribute("aria-label")} "${input.value}": ` +
+                   `${input.scrollWidth} > ${input.clientWidth}`));
+
+// The longest text a box takes: the widest 32-bit integer.
+const LONGEST_INPUT = "-2147483648";
+// The largest deficit at metal level 1 (53 units an hour) takes 4294967295 / (53 / 60) minutes,
+// about 3.4 million days. A deuterium mine at a negative level on a scorching planet makes a tiny
+// positive amount, and the smallest that still moves a stock near 2^31 adds about 2^-34 a minute:
+// about 2^66 minutes to cover 2^32 units, under 10^17 days. Level -395 at 10 million degrees comes
+// close: a 17-digit day count, the longest the days box can be given.
+const LONGEST_RESULTS = [
+  "-2147483648", "1", "2147483647", "", "1", "", "-2147483648", "-395", "2147483647", "10000000",
+];
+
+async function showLongest(page) {
+  await fillFields(page, LONGEST_RESULTS);
+  await page.keyboard.press("Insert");
+  await page.waitForFunction(() => document.getElementById("dgg").value !== "");
+  const days = [await box(page, "Metallo: giorni").inputValue(),
+                await box(page, "Deuterio: giorni").inputValue()];
+  assert.match(days[0], /^\d{7}$/);
+  assert.match(days[1], /^\d{17}$/);
+  await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
+}
+
+// Texts a player reads on the window, and whether any runs under a control or out of its box.
+const textClashes = (page) => page.evaluate(() => {
+  const controls = [...document.querySelectorAll(".window input, .window button, .arrow")]
+    .map((element) => element.getBoundingClientRect());
+  const texts = [...document.querySelectorAll(
+    ".fieldlabel, .rowlabel, .templabel, .panel, .caption, .window button")]
+    .filter((element) => element.getClientRects().length > 0 && element.getBoundingClientRect().width > 1);
+  const problems = [];
+  for (const element of texts) {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const inked = range.getBoundingClientRect();
+    const own = element.getBoundingClientRect();
+    const name = element.textContent.trim();
+    if (element.scrollWidth > element.clientWidth + 1 || inked.right > own.right + 1 ||
+        inked.bottom > own.bottom + 1)
+      problems.push(`${name} is cut`);
+    if (element.tagName !== "BUTTON") {
+      for (const control of controls) {
+        const across = Math.min(inked.right, control.right) - Math.max(inked.left, control.left);
+        const down = Math.min(inked.bottom, control.bottom) - Math.max(inked.top, control.top);
+        if (across > 0.5 && down > 0.5) problems.push(`${name} runs under a control`);
+      }
+    }
+  }
+  return [...new Set(problems)];
+});
+
+// A screenshot's pixels, as CSS pixels.
+async function pixels(page, locator, pad = 0) {
+  const where = await locator.boundingBox();
+  const clip = {
+    x: where.x - pad, y: where.y - pad, width: where.width + 2 * pad, height: where.height + 2 * pad,
+  };
+  const png = await page.screenshot({ clip, scale: "css", animations: "disabled", caret: "hide" });
+  return decoder.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const drawn = context.getImageData(0, 0, image.width, image.height);
+    return { width: image.width, height: image.height, data: [...drawn.data] };
+  }, png.toString("base64"));
+}
+
+const luminance = (r, g, b) => {
+  const channel = (c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+};
+const contrast = (a, b) => {
+  const [x, y] = [luminance(...a), luminance(...b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+};
+const at = (shot, x, y) => shot.data.slice((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3);
+
+// The pixels a focus indicator changed that differ by at least 3:1 from what was there before.
+function indicatorPixels(before, after) {
+  let count = 0;
+  for (let y = 0; y < before.height; y += 1)
+    for (let x = 0; x < before.width; x += 1)
+      if (contrast(at(before, x, y), at(after, x, y)) >= 3) count += 1;
+  return count;
+}
+
+// An arrow's ink, row by row: an up arrow widens downwards, a down arrow narrows.
+function arrowRows(shot) {
+  // Inside the arrow's frame, on its face.
+  const background = at(shot, 3, 3);
+  const rows = [];
+  for (let y = 3; y < shot.height - 3; y += 1) {
+    let ink = 0;
+    for (let x = 3; x < shot.width - 3; x += 1) if (contrast(at(shot, x, y), background) >= 3) ink += 1;
+    if (ink > 0) rows.push(ink);
+  }
+  return rows;
+}
+
+function assertArrowShape(rows, up, name) {
+  assert.ok(rows.length >= 4, `${name}: ${rows.length} rows of ink`);
+  const [first, last] = [rows[0], rows.at(-1)];
+  if (up) assert.ok(last >= first + 4, `${name} does not widen downwards: ${rows}`);
+  else assert.ok(first >= last + 4, `${name} does not narrow downwards: ${rows}`);
+  // A triangle, not a block: no row as wide as the widest for more than a third of the rows.
+  const widest = Math.max(...rows);
+  assert.ok(rows.filter((ink) => ink >= widest - 1).length <= Math.ceil(rows.length / 3),
+            `${name} is a block: ${rows}`);
+}
+
+describe("targets a finger can hit", () => {
+  for (const row of [...PHONES, TABLET, WIDE_TABLET]) {
+    test(`${row.name}: every target at least 44 × 44, none overlapping, nothing sideways`, async () => {
+      const page = await freshPage(row.options);
+      assertTargets(await windowTargets(page), 44);
+      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      // The dialogs' buttons.
+      await page.keyboard.press("F1");
+      assert.ok(await sidewaysScroll(page) <= 0, "About scrolls sideways");
+      const ok = await button(page, "OK").boundingBox();
+      assert.ok(ok.width >= 44 && ok.height >= 44, `About's OK is ${ok.width} × ${ok.height}`);
+      await button(page, "OK").tap();
+      await box(page, INPUTS.metalStock).fill("x");
+      await page.keyboard.press("Insert");
+      const errorOk = page.getByRole("alertdialog").getByRole("button", { name: "OK" });
+      const where = await errorOk.boundingBox();
+      assert.ok(where.width >= 44 && where.height >= 44,
+                `the error box's OK is ${where.width} × ${where.height}`);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+
+  for (const row of [DESKTOP, NARROW_DESKTOP]) {
+    test(`${row.name}: every target at least 24 × 24 (WCAG 2.2's 2.5.8), none overlapping`, async () => {
+      const page = await freshPage(row.options);
+      assertTargets(await windowTargets(page), 24);
+      await page.closeAll();
+    });
+  }
+});
+
+describe("pictures drawn for the screen's pixels", () => {
+  const RATIOS = [
+    { name: "1x", ratio: 1, suffix: "" }, { name: "2x", ratio: 2, suffix: "-2x" },
+    { name: "3x", ratio: 3, suffix: "-3x" },
+  ];
+  for (const row of RATIOS) {
+    test(`at ${row.name}: the column pictures and About's`, async () => {
+      const page = await freshPage({ ...phone(360), deviceScaleFactor: row.ratio });
+      await page.keyboard.press("F1");
+      const pictures = page.getByRole("img");
+      const names = [];
+      for (let index = 0; index < await pictures.count(); index += 1) {
+        const picture = pictures.nth(index);
+        await picture.evaluate((image) => image.decode());
+        // naturalWidth is given in CSS pixels for a density's picture; the file's own is wanted.
+        const { file, drawn, shown } = await picture.evaluate(async (image) => ({
+          file: image.currentSrc.split("/").pop(), shown: image.width,
+          drawn: (await createImageBitmap(await (await fetch(image.currentSrc)).blob())).width,
+        }));
+        names.push(file.replace(/(-\dx)?\.jpg$/, ""));
+        assert.match(file, new RegExp(`^[a-z]+${row.suffix}\\.jpg$`));
+        assert.equal(drawn, shown * row.ratio, `${file} is ${drawn} pixels wide`);
+      }
+      assert.deepEqual(names, ["metal", "crystal", "deuterium", "about"]);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+});
+
+describe("numbers shown whole", () => {
+  for (const row of [...PHONES, TABLET, DESKTOP, NARROW_DESKTOP, ZOOMED]) {
+    test(`${row.name}: ${LONGEST_INPUT} in every input, the longest days in every result`, async () => {
+      const page = await freshPage(row.options);
+      await showLongest(page);
+      await page.evaluate(() => {
+        const longest = document.getElementById("dgg").value;
+        for (const days of ["mgg", "kgg"]) document.getElementById(days).value = longest;
+      });
+      assert.deepEqual(await cutBoxes(page), []);
+      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      assert.deepEqual(await textClashes(page), []);
+      await page.closeAll();
+    });
+  }
+});
+
+describe("the player's own settings", () => {
+  const TEXT_SIZES = [
+    // The text of boxes and captions in rem, at the usual 16 px and at the player's size.
+    { name: "320 px phone", options: phone(320), standard: 20, rem: [1, 1] },
+    { name: "360 px phone", options: phone(360), standard: 24, rem: [1, 1] },
+    { name: "430 px phone", options: phone(430), standard: 32, rem: [1, 1] },
+    { name: "desktop", options: DESKTOP.options, standard: 24, rem: [0.875, 0.875] },
+    // Text twice the usual size makes 1280 px too narrow for the window's layout.
+    { name: "desktop, large text", options: DESKTOP.options, standard: 32, rem: [0.875, 1] },
+  ];
+  for (const row of TEXT_SIZES) {
+    test(`${row.name}: a text size of ${row.standard} px enlarges the page, and it still fits`, async () => {
+      const page = await freshPage(row.options);
+      const size = async () => page.evaluate(() => ({
+        box: parseFloat(getComputedStyle(document.getElementById("mp")).fontSize),
+        label: parseFloat(getComputedStyle(document.querySelector(".templabel")).fontSize),
+      }));
+      const standard = await size();
+      assert.deepEqual(standard, { box: 16 * row.rem[0], label: 16 * row.rem[0] });
+      if (row.options.isMobile) assert.ok(standard.box >= 16, "a phone zooms into boxes under 16 px");
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send("Page.setFontSizes", { fontSizes: { standard: row.standard } });
+      await page.reload();
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+      assert.deepEqual(await size(), { box: row.standard * row.rem[1], label: row.standard * row.rem[1] });
+      await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
+      assert.deepEqual(await cutBoxes(page), []);
+      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      assert.deepEqual(await textClashes(page), []);
+      await page.closeAll();
+    });
+  }
+
+  // WCAG 2.2's 1.4.12: line height 1.5, paragraph spacing 2, letter spacing 0.12 and word spacing
+  // 0.16 times the font size.
+  const SPACING = "* { line-height: 1.5 !important; letter-spacing: 0.12em !important; " +
+    "word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }";
+  // At 320 px the spaced-out 17-digit day count is wider than its box can be; metal's longest,
+  // at level 1, still shows whole.
+  const SPACED = [
+    { ...PHONES[0], days: "3376546" }, { ...PHONES[1], days: "38425793278846272" },
+    { ...DESKTOP, days: "38425793278846272" }, { ...NARROW_DESKTOP, days: "38425793278846272" },
+  ];
+  for (const row of SPACED) {
+    test(`${row.name}: text spacing cuts nothing and runs nothing under a control`, async () => {
+      const page = await freshPage({ ...row.options, bypassCSP: true });
+      await page.addStyleTag({ content: SPACING });
+      await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
+      await page.evaluate((text) => {
+        for (const days of ["mgg", "kgg", "dgg"]) document.getElementById(days).value = text;
+      }, row.days);
+      assert.deepEqual(await cutBoxes(page), []);
+      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      assert.deepEqual(await textClashes(page), []);
+      await page.closeAll();
+    });
+  }
+
+  test("dark: the page takes a dark palette, Calcola keeps its own colours", async () => {
+    const colours = async (scheme) => {
+      const page = await freshPage({ ...phone(360), colorScheme: scheme });
+      const found = await page.evaluate(() => {
+        const style = (element) => getComputedStyle(element);
+        const calcola = document.getElementById("XiButton1");
+        return {
+          face: style(document.querySelector(".window")).backgroundColor,
+          box: style(document.getElementById("mp")).backgroundColor,
+          text: style(document.getElementById("mp")).color,
+          calcola: [style(calcola).backgroundImage, style(calcola).color],
+        };
+      });
+      await page.closeAll();
+      return found;
+    };
+    const rgb = (text) => text.match(/\d+/g).slice(0, 3).map(Number);
+    const [light, dark] = [await colours("light"), await colours("dark")];
+    for (const part of ["face", "box"]) {
+      assert.ok(luminance(...rgb(light[part])) > 0.7, `light ${part} ${light[part]}`);
+      assert.ok(luminance(...rgb(dark[part])) < 0.05, `dark ${part} ${dark[part]}`);
+    }
+    assert.ok(contrast(rgb(dark.text), rgb(dark.box)) >= 7, `dark text ${dark.text} on ${dark.box}`);
+    assert.deepEqual(dark.calcola, light.calcola);
+    assert.match(light.calcola[0], /rgb\(255, 236, 198\).*rgb\(255, 190, 55\)/);
+  });
+
+  test("the theme colour is the caption's, in the page and in the manifest", async () => {
+    const page = await freshPage(phone(360));
+    const [meta, caption] = await page.evaluate(() => [
+      document.querySelector('meta[name="theme-color"]').content,
+      getComputedStyle(document.querySelector(".caption")).backgroundImage,
+    ]);
+    const hex = (text) => `#${text.match(/\d+/g).slice(0, 3)
+      .map((c) => Number(c).toString(16).padStart(2, "0")).join("")}`;
+    assert.equal(meta, hex(caption));
+    const manifest = await (await fetch(`${server.url}manifest.webmanifest`)).json();
+    assert.equal(manifest.theme_color, meta);
+    await page.closeAll();
+  });
+
+  for (const forced of [false, true]) {
+    const colours = forced ? "forced colours" : "ordinary colours";
+    test(`${colours}: the arrows are drawn as arrows, the stop sign shows`, async () => {
+      const page = await freshPage(phone(360));
+      if (forced) await page.emulateMedia({ forcedColors: "active" });
+      for (const name of LEVEL_NAMES) {
+        const { up, down } = arrows(page, name);
+        assertArrowShape(arrowRows(await pixels(page, up)), true, `${name}: up`);
+        assertArrowShape(arrowRows(await pixels(page, down)), false, `${name}: down`);
+      }
+      await box(page, INPUTS.metalStock).fill("x");
+      await page.keyboard.press("Insert");
+      const stop = page.getByRole("alertdialog").locator("[aria-hidden=true]");
+      const shot = await pixels(page, stop);
+      let sign = 0;
+      let cross = 0;
+      for (let y = 0; y < shot.height; y += 1) {
+        for (let x = 0; x < shot.width; x += 1) {
+          const [r, g, b] = at(shot, x, y);
+          if (r > 150 && g < 90 && b < 90) sign += 1;
+          else if (r > 220 && g > 220 && b > 220 && contrast([r, g, b], [196, 43, 28]) >= 3) cross += 1;
+        }
+      }
+      const area = shot.width * shot.height;
+      assert.ok(sign > area / 3, `the red of the sign: ${sign} of ${area} pixels`);
+      assert.ok(cross > area / 20, `the white cross: ${cross} of ${area} pixels`);
+      await page.closeAll();
+    });
+  }
+
+  // Each focus indicator, against what it sits on: shown by Tab, compared with the same place blurred.
+  const FOCUS = [
+    { name: "phone", options: phone(360) },
+    { name: "dark phone", options: { ...phone(360), colorScheme: "dark" } },
+    { name: "phone in forced colours", options: { ...phone(360), forcedColors: "active" } },
+    { name: "desktop", options: DESKTOP.options },
+    { name: "desktop in forced colours", options: { ...DESKTOP.options, forcedColors: "active" } },
+  ];
+  for (const { name, options } of FOCUS) {
+    test(`${name}: every focus indicator shows at 3:1`, async () => {
+      const page = await freshPage(options);
+      const checkFocused = async (label) => {
+        await page.waitForFunction(() => document.activeElement !== document.body, null,
+                                   { timeout: 5000 });
+        const focused = await page.evaluateHandle(() => document.activeElement);
+        const shown = await pixels(page, focused, 4);
+        await focused.evaluate((element) => element.blur());
+        const plain = await pixels(page, focused, 4);
+        await focused.evaluate((element) => element.focus());
+        const { width, height } = await focused.boundingBox();
+        const changed = indicatorPixels(plain, shown);
+        assert.ok(changed >= 2 * (width + height),
+                  `${label}: ${changed} pixels change by 3:1, around ${width} × ${height}`);
+      };
+      // The page's Tab order, from the first box to About.
+      const stops = 13;
+      await box(page, INPUTS.metalStock).focus();
+      for (let step = 0; step < stops; step += 1) {
+        if (step > 0) await page.keyboard.press("Tab");
+        const label = await page.evaluate(() =>
+          document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent);
+        await checkFocused(label);
+      }
+      await page.keyboard.press("F1");
+      await checkFocused("About: OK");
+      await page.keyboard.press("Tab");
+      await checkFocused("About: the memo");
+      await page.closeAll();
+    });
+  }
+
+  test("a tap leaves no hover face on Calcola or Reset", async () => {
+    const page = await freshPage(phone(360));
+    const faces = () => page.evaluate(() => ["XiButton1", "Button2", "About1"].map((id) => {
+      const style = getComputedStyle(document.getElementById(id));
+      return `${style.backgroundImage} ${style.backgroundColor} ${style.borderColor}`;
+    }));
+    const before = await faces();
+    await box(page, INPUTS.metalRequirement).fill("100");
+    await button(page, "Calcola").tap();
+    assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+    await page.locator("body").evaluate(() => document.activeElement.blur());
+    assert.deepEqual(await faces(), before);
+    await button(page, "Reset").tap();
+    await page.locator("body").evaluate(() => document.activeElement.blur());
+    assert.deepEqual(await faces(), before);
+    await page.closeAll();
+  });
+});
+
+describe("a finger on the level controls", () => {
+  // Touches sent as the phone's screen sends them, held as long as the test needs.
+  async function finger(page) {
+    const cdp = await page.context().newCDPSession(page);
+    const send = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    return {
+      async down(locator) {
+        const where = await locator.boundingBox();
+        this.point = { x: where.x + where.width / 2, y: where.y + where.height / 2 };
+        await send("touchStart", [this.point]);
+      },
+      async move(x, y) {
+        this.point = { x, y };
+        await send("touchMove", [this.point]);
+      },
+      up: () => send("touchEnd", []),
+    };
+  }
+  const focusState = (page) => page.evaluate(() => ({
+    focused: document.activeElement.getAttribute("aria-label"),
+    inputMode: document.activeElement.inputMode,
+  }));
+
+  const TAPS = [
+    { name: "up in an unlimited control", control: INPUTS.crystalLevel, arrow: "up", shown: "2" },
+    { name: "down in an unlimited control", control: INPUTS.deuteriumLevel, arrow: "down", shown: "0" },
+    { name: "up in the metal level", control: INPUTS.metalLevel, arrow: "up", shown: "2" },
+    { name: "down at the metal level's minimum", control: INPUTS.metalLevel, arrow: "down", shown: "1" },
+  ];
+  for (const row of TAPS) {
+    test(`a tap steps once: ${row.name}`, async () => {
+      const page = await freshPage(phone(360));
+      await arrows(page, row.control)[row.arrow].tap();
+      assert.equal(await level(page, row.control).inputValue(), row.shown);
+      // The tap enters the control, as a press does, but asks for no on-screen keyboard.
+      assert.deepEqual(await focusState(page), { focused: row.control, inputMode: "none" });
+      await page.closeAll();
+    });
+  }
+
+  test("a tap leaves the level control that had the focus; no box asks for the keyboard", async () => {
+    const page = await freshPage(phone(360));
+    await level(page, INPUTS.metalLevel).tap();
+    await level(page, INPUTS.metalLevel).fill("150");
+    const { up } = arrows(page, INPUTS.crystalLevel);
+    await up.tap();
+    assert.equal(await level(page, INPUTS.metalLevel).inputValue(), "100");
+    assert.equal(await level(page, INPUTS.crystalLevel).inputValue(), "2");
+    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "none" });
+    // The same control's arrows again: still no keyboard.
+    await arrows(page, INPUTS.crystalLevel).down.tap();
+    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "none" });
+    assert.equal(await level(page, INPUTS.crystalLevel).inputValue(), "1");
+    // A tap inside the box asks for the keyboard again, to type; so does entering it otherwise.
+    await level(page, INPUTS.crystalLevel).tap();
+    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "" });
+    await up.tap();
+    await page.keyboard.press("Tab");
+    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalRequirement, inputMode: "" });
+    await page.keyboard.press("Shift+Tab");
+    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "" });
+    await page.closeAll();
+  });
+
+  test("a held arrow repeats, stops while the finger slides off, resumes when it comes back", async () => {
+    const page = await freshPage(phone(360));
+    const value = async () => Number(await level(page, INPUTS.deuteriumLevel).inputValue());
+    const touch = await finger(page);
+    const { up } = arrows(page, INPUTS.deuteriumLevel);
+    await touch.down(up);
+    await page.waitForFunction(() => Number(document.getElementById("dpo").value) >= 4);
+    const where = await up.boundingBox();
+    await touch.move(where.x - 150, where.y + 200);
+    const off = await value();
+    // Ten repeat intervals' worth of waiting: no step while the finger is off the arrow.
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 1000)));
+    assert.equal(await value(), off);
+    await touch.move(where.x + where.width / 2, where.y + where.height / 2);
+    await page.waitForFunction((last) => Number(document.getElementById("dpo").value) >= last + 2, off);
+    await touch.move(where.x - 150, where.y + 200);
+    const lifted = await value();
+    await touch.up();
+    assert.equal(await value(), lifted, "lifted off the arrow: no last step");
+    assert.deepEqual(await focusState(page), { focused: INPUTS.deuteriumLevel, inputMode: "none" });
+    await page.closeAll();
+  });
+
+  test("Enter is labelled to calculate in every input that calculates on it; boxes stay text", async () => {
+    const page = await freshPage(phone(360));
+    const inputs = await page.evaluate(() => [...document.querySelectorAll("input")]
+      .map((input) => [input.getAttribute("aria-label"), input.type, input.enterKeyHint]));
+    for (const name of FIELD_NAMES) {
+      assert.deepEqual(inputs.find(([label]) => label === name), [name, "text", "go"]);
+      await box(page, INPUTS.metalRequirement).fill("100");
+      await page.getByLabel(name, { exact: true }).focus();
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.getElementById("mmm").value === "54");
+      await page.evaluate(() => { document.getElementById("mmm").value = ""; });
+    }
+    await page.closeAll();
+  });
+});
+
+describe("accessibility on a phone (axe-core, WCAG 2.2 A and AA)", () => {
+  const STATES = [
+    { name: "light", options: {} },
+    { name: "dark", options: { colorScheme: "dark" } },
+    { name: "forced colours", options: { forcedColors: "active" } },
+  ];
+  for (const state of STATES) {
+    for (const opened of ["", "About", "the error box"]) {
+      test(`no violation in ${state.name}${opened ? ` with ${opened} open` : ""}`, async () => {
+        const page = await freshPage({ ...phone(360), bypassCSP: true, ...state.options });
+        await box(page, INPUTS.metalRequirement).fill("100");
+        await page.keyboard.press("Insert");
+        if (opened === "About") await page.keyboard.press("F1");
+        if (opened === "the error box") {
+          await box(page, INPUTS.metalStock).fill("x");
+          await page.keyboard.press("Insert");
+        }
+        await page.evaluate(AXE_SOURCE);
+        const violations = await page.evaluate(async () => {
+          const result = await globalThis.axe.run(document, {
+            runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] },
+          });
+          return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`);
+        });
+        assert.deepEqual(violations, []);
+        await page.closeAll();
+      });
+    }
+  }
+});
