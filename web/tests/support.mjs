@@ -28,16 +28,24 @@ export function launch() {
 // between two pages of the same context).
 export async function launchPersistent(options = {}) {
   const profile = await mkdtemp(join(tmpdir(), "pelmoro-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
-  });
-  return { context, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
+  const removeProfile = () => rm(profile, { recursive: true, force: true });
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
+    });
+  } catch (error) {
+    await removeProfile();
+    throw error;
+  }
+  // The profile goes even when the browser would not close cleanly.
+  return { context, close: async () => { try { await context.close(); } finally { await removeProfile(); } } };
 }
 
 export async function startServer() {
   const server = await serve(SITE, 0);
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) };
+  return { server, url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) };
 }
 
 export const fileUrl = () => pathToFileURL(join(SITE, "index.html")).href;

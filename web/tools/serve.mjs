@@ -16,7 +16,10 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
 };
 
-// The page's own policy, from its meta element, with what only a header can say.
+// The page's own policy, from its meta element, with what only a header can say. The policy
+// names no manifest-src, which WebKit does not know and reports as an error on every load: the
+// manifest falls back to default-src, which is 'self' for that reason, while every other kind of
+// fetch is named with what it may load ('none' where the page loads nothing of the kind).
 async function contentSecurityPolicy(base) {
   const page = await readFile(join(base, "index.html"), "utf-8");
   const policy = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(page);

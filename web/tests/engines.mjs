@@ -1,0 +1,602 @@
+// One way to drive the page in each of the three engines players have, all Debian's: Chromium
+// (playwright-core), Firefox ESR (puppeteer-core over WebDriver BiDi) and WebKitGTK (its own W3C
+// WebDriver server, WebKitWebDriver, driving MiniBrowser under a private Xvfb). A test written
+// against a Tab runs unchanged in each. Every browser, server, display and profile an engine
+// starts is ended and removed by its close(), which the tests call from after hooks and finally
+// blocks, so a failing test ends quickly and leaves nothing behind.
+import { spawn } from "node:child_process";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+import puppeteer from "puppeteer-core";
+import { CHROMIUM, CHROMIUM_ARGS } from "./support.mjs";
+
+export const ENGINE_NAMES = ["chromium", "firefox", "webkit"];
+export const FIREFOX = process.env.PELMORO_FIREFOX ?? "/usr/bin/firefox-esr";
+export const MINIBROWSER = process.env.PELMORO_MINIBROWSER ??
+  "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+// The longest any single wait may take before the test fails with what it was waiting for.
+export const WAIT_MS = 15_000;
+
+// What goes wrong in the page, kept where the test reads it back: installed before the page's own
+// scripts run in the engines that can (Chromium, Firefox), and in WebKit, whose automation has no
+// such hook and reports no console messages, as soon as the page is ready (its load is watched
+// by consoleOnLoad instead).
+const WATCH = `(() => {
+  const seen = [];
+  Object.defineProperty(globalThis, "__pelmoroProblems", { value: seen });
+  document.addEventListener("securitypolicyviolation", (event) => {
+    seen.push("CSP violation: " + event.violatedDirective + " " + event.blockedURI);
+  }, true);
+  addEventListener("error", (event) => {
+    seen.push("error: " + (event.message || (event.target && event.target.outerHTML)));
+  }, true);
+  addEventListener("unhandledrejection", (event) => seen.push("rejection: " + event.reason));
+})();`;
+
+// What the tests find controls by, in the page: the role and accessible name a screen reader
+// computes for the page's elements (explicit roles and labels, else the element's own).
+const HELPERS = `
+  const roleOf = (element) => element.getAttribute("role") ?? ({
+    INPUT: "textbox", TEXTAREA: "textbox", BUTTON: "button", DIALOG: "dialog", IMG: "img",
+    H1: "heading", H2: "heading",
+  })[element.tagName] ?? null;
+  const nameOf = (element) => {
+    if (!element) return "";
+    if (element.hasAttribute("aria-label")) return element.getAttribute("aria-label");
+    const by = element.getAttribute("aria-labelledby");
+    if (by) return by.split(" ").map((id) => document.getElementById(id)?.textContent ?? "").join(" ");
+    if (element.tagName === "IMG") return element.alt;
+    return element.textContent.trim();
+  };
+  const shown = (element) => element.getClientRects().length > 0;
+  // The one element on show with a role that needs no name (the live region).
+  const only = (role) => {
+    const found = [...document.querySelectorAll("*")].filter((e) => roleOf(e) === role && shown(e));
+    if (found.length !== 1) throw new Error(found.length + " shown elements are " + role);
+    return found[0];
+  };
+  const locate = (role, name) => {
+    const found = [...document.querySelectorAll("*")]
+      .filter((e) => roleOf(e) === role && nameOf(e) === name && shown(e));
+    if (found.length !== 1) throw new Error(found.length + " shown elements are " + role + " '" + name + "'");
+    return found[0];
+  };
+`;
+
+// Runs fn(arg) in the page as an expression of the driver's own, which the page's policy does
+// not govern (an eval inside the page would be refused, and reported).
+function expression(fn, arg) {
+  return `(() => { ${HELPERS}; return (${fn})(${JSON.stringify(arg ?? null)}); })()`;
+}
+
+// W3C WebDriver's key values, for the engines driven by WebDriver actions.
+const KEY_VALUES = {
+  Backspace: "\uE003", Tab: "\uE004", Enter: "\uE006", NumpadEnter: "\uE007", Shift: "\uE008",
+  Control: "\uE009", Alt: "\uE00A", Escape: "\uE00C", Space: " ", End: "\uE010", Home: "\uE011",
+  ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015",
+  Insert: "\uE016", Delete: "\uE017", F1: "\uE031", F4: "\uE034",
+};
+const keyValue = (key) => {
+  const value = KEY_VALUES[key] ?? ([...key].length === 1 ? key : undefined);
+  if (value === undefined) throw new Error(`no key ${key}`);
+  return value;
+};
+// A chord such as "Shift+Insert" as one key action sequence: all down in order, up in reverse.
+function chordActions(chord) {
+  const keys = chord.split("+").map(keyValue);
+  return [...keys.map((value) => ({ type: "keyDown", value })),
+          ...keys.reverse().map((value) => ({ type: "keyUp", value }))];
+}
+const textActions = (text) =>
+  [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+function clickActions(x, y, count) {
+  const press = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
+  return [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 },
+          ...Array.from({ length: count }, () => press).flat()];
+}
+
+async function poll(what, check, timeoutMs = WAIT_MS) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+// What every engine's tab shares: controls by role and name, keys, clicks, the clipboard.
+class Tab {
+  constructor(engine) {
+    this.engine = engine;
+  }
+
+  evaluate(fn, arg) {
+    return this.run(expression(fn, arg));
+  }
+
+  waitFor(what, fn, arg) {
+    return poll(what, () => this.evaluate(fn, arg));
+  }
+
+  // Loaded, the core ready and the form taking commands.
+  async ready() {
+    await this.waitFor("the page to be ready", () => document.documentElement.dataset.ready === "true");
+    await this.afterReady?.();
+  }
+
+  focus(role, name) {
+    return this.evaluate(([r, n]) => locate(r, n).focus(), [role, name]);
+  }
+
+  value(role, name) {
+    return this.evaluate(([r, n]) => locate(r, n).value, [role, name]);
+  }
+
+  attribute(role, name, attribute) {
+    return this.evaluate(([r, n, a]) => locate(r, n).getAttribute(a), [role, name, attribute]);
+  }
+
+  text(role, name) {
+    return this.evaluate(([r, n]) => locate(r, n).textContent, [role, name]);
+  }
+
+  // A real press of the primary button at the middle of the control (count 2: a double click).
+  async click(role, name, count = 1) {
+    const { x, y } = await this.evaluate(([r, n]) => {
+      const element = locate(r, n);
+      element.scrollIntoView({ block: "nearest", inline: "nearest" });
+      const box = element.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    }, [role, name]);
+    await this.clickAt(x, y, count);
+  }
+
+  // The focused element's accessible name.
+  focusedName() {
+    return this.evaluate(() => nameOf(document.activeElement));
+  }
+
+  // The name of the dialog on show, or null.
+  openDialogName() {
+    return this.evaluate(() => {
+      const dialog = document.querySelector("dialog[open]");
+      return dialog ? nameOf(dialog) : null;
+    });
+  }
+
+  // Replaces the focused control's text with text, as a player does: select all, type.
+  async retype(text) {
+    await this.selectAll();
+    if (text !== "") {
+      await this.type(text);
+      return;
+    }
+    await this.press("Delete");
+    await this.waitFor("the text to be deleted", () => document.activeElement.value === "");
+  }
+
+  // Selects the focused control's whole text with the keyboard. The selection can land after
+  // the key's events (WebKit's editing commands), so the next key waits for it.
+  async selectAll() {
+    await this.press("Control+A");
+    await this.waitFor("the whole text to be selected", () => {
+      const input = document.activeElement;
+      return input.selectionStart === 0 && input.selectionEnd === input.value.length;
+    });
+  }
+
+  // Pastes text into the focused control by the keyboard, through the system's clipboard, and
+  // waits for the text to land (a paste can come after the key's events).
+  async paste(text) {
+    await this.setClipboard(text);
+    await this.evaluate(() => {
+      globalThis.__pelmoroPasted = false;
+      document.activeElement.addEventListener("input", (event) => {
+        if (event.inputType === "insertFromPaste") globalThis.__pelmoroPasted = true;
+      });
+    });
+    await this.press("Control+V");
+    await this.waitFor("the pasted text", () => globalThis.__pelmoroPasted);
+  }
+
+  // Console errors, page errors and policy reports seen so far.
+  async problems() {
+    const inPage = await this.evaluate(() => [...(globalThis.__pelmoroProblems ?? [])]);
+    return [...this.seen, ...inPage];
+  }
+}
+
+// --- Chromium: playwright-core ------------------------------------------------------------
+
+class ChromiumTab extends Tab {
+  static async open(engine, context, ownClose) {
+    await context.addInitScript({ content: WATCH });
+    const tab = new ChromiumTab(engine);
+    tab.context = context;
+    tab.page = await context.newPage();
+    tab.seen = [];
+    tab.page.on("pageerror", (error) => tab.seen.push(String(error)));
+    tab.page.on("console", (message) => {
+      if (message.type() === "error") tab.seen.push(message.text());
+    });
+    tab.close = ownClose;
+    return tab;
+  }
+
+  run(source) { return this.page.evaluate(source); }
+  async goto(url) { await this.page.goto(url); }
+  async reload() { await this.page.reload(); }
+  press(chord) { return this.page.keyboard.press(chord); }
+  type(text) { return this.page.keyboard.type(text); }
+  clickAt(x, y, count) { return this.page.mouse.click(x, y, { clickCount: count }); }
+  setClipboard(text) { return this.page.evaluate((t) => navigator.clipboard.writeText(t), text); }
+}
+
+async function startChromium() {
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+  const engine = { name: "chromium" };
+  const options = { locale: "en-US", permissions: ["clipboard-read", "clipboard-write"] };
+  engine.open = async () => {
+    const context = await browser.newContext(options);
+    return ChromiumTab.open(engine, context, () => context.close());
+  };
+  engine.openOwnProfile = async () => {
+    const profile = await mkdtemp(join(tmpdir(), "pelmoro-chromium-"));
+    try {
+      const context = await chromium.launchPersistentContext(profile, {
+        executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
+      });
+      return ChromiumTab.open(engine, context, async () => {
+        try { await context.close(); } finally { await rm(profile, { recursive: true, force: true }); }
+      });
+    } catch (error) {
+      await rm(profile, { recursive: true, force: true });
+      throw error;
+    }
+  };
+  engine.close = () => browser.close();
+  return engine;
+}
+
+// --- Firefox ESR: puppeteer-core over WebDriver BiDi -----------------------------------------
+
+// The page's clipboard without a user's gesture, for the tests to put texts on it.
+const FIREFOX_PREFS = { "dom.events.testing.asyncClipboard": true, "intl.locale.requested": "en-US" };
+
+async function launchFirefox(profile) {
+  return puppeteer.launch({
+    browser: "firefox", executablePath: FIREFOX, headless: true, userDataDir: profile,
+    extraPrefsFirefox: FIREFOX_PREFS, protocolTimeout: 30_000,
+  });
+}
+
+class FirefoxTab extends Tab {
+  static async open(engine, context, ownClose) {
+    const tab = new FirefoxTab(engine);
+    tab.page = await context.newPage();
+    tab.seen = [];
+    await tab.page.evaluateOnNewDocument(WATCH);
+    tab.page.on("pageerror", (error) => tab.seen.push(String(error)));
+    tab.page.on("console", (message) => {
+      if (message.type() === "error") tab.seen.push(message.text());
+    });
+    tab.close = ownClose;
+    return tab;
+  }
+
+  run(source) { return this.page.evaluate(source); }
+  async goto(url) { await this.page.goto(url); }
+  async reload() { await this.page.reload(); }
+  actions(type, list) {
+    return this.page.mainFrame().browsingContext.performActions([
+      { type, id: type === "key" ? "keys" : "mouse", ...(type === "pointer" ? { parameters: { pointerType: "mouse" } } : {}), actions: list },
+    ]);
+  }
+  press(chord) { return this.actions("key", chordActions(chord)); }
+  type(text) { return this.actions("key", textActions(text)); }
+  clickAt(x, y, count) { return this.actions("pointer", clickActions(x, y, count)); }
+  setClipboard(text) { return this.page.evaluate((t) => navigator.clipboard.writeText(t), text); }
+}
+
+async function startFirefox() {
+  const profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
+  let browser;
+  try {
+    browser = await launchFirefox(profile);
+  } catch (error) {
+    await rm(profile, { recursive: true, force: true });
+    throw error;
+  }
+  const engine = { name: "firefox" };
+  engine.open = async () => {
+    const context = await browser.createBrowserContext();
+    return FirefoxTab.open(engine, context, () => context.close());
+  };
+  engine.openOwnProfile = async () => {
+    const own = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
+    let ownBrowser;
+    try {
+      ownBrowser = await launchFirefox(own);
+      return await FirefoxTab.open(engine, ownBrowser.defaultBrowserContext(), async () => {
+        try { await ownBrowser.close(); } finally { await rm(own, { recursive: true, force: true }); }
+      });
+    } catch (error) {
+      await ownBrowser?.close();
+      await rm(own, { recursive: true, force: true });
+      throw error;
+    }
+  };
+  engine.close = async () => {
+    try { await browser.close(); } finally { await rm(profile, { recursive: true, force: true }); }
+  };
+  return engine;
+}
+
+// --- WebKitGTK: WebKitWebDriver and MiniBrowser under Xvfb -----------------------------------
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+// A display of its own: Xvfb picks a free number and writes it to the descriptor it is given.
+async function startXvfb() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                     { stdio: ["ignore", "ignore", "ignore", "pipe"], detached: true });
+  const display = await new Promise((done, fail) => {
+    let text = "";
+    const timer = setTimeout(() => fail(new Error("Xvfb gave no display")), WAIT_MS);
+    xvfb.once("error", fail);
+    xvfb.once("exit", (code) => fail(new Error(`Xvfb ended with ${code}`)));
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) {
+        clearTimeout(timer);
+        done(`:${text.trim()}`);
+      }
+    });
+  });
+  return { display, stop: () => stopGroup(xvfb) };
+}
+
+// Ends a child spawned with detached: true together with every process it started (a browser's
+// web and network processes), which are in its process group.
+function stopGroup(child) {
+  const signal = (name) => {
+    try {
+      process.kill(-child.pid, name);
+    } catch {
+      // The group has ended already.
+    }
+  };
+  return new Promise((done) => {
+    const timer = setTimeout(() => signal("SIGKILL"), 5000);
+    const finish = () => {
+      clearTimeout(timer);
+      signal("SIGKILL");
+      done();
+    };
+    if (child.exitCode !== null || child.signalCode !== null) finish();
+    else child.once("exit", finish);
+    signal("SIGTERM");
+  });
+}
+
+class WebKitTab extends Tab {
+  async command(method, path, body) {
+    const response = await fetch(`${this.base}${path}`, {
+      method, headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(60_000),
+    });
+    const { value } = await response.json();
+    if (value?.error) throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
+    return value;
+  }
+
+  run(source) {
+    return this.command("POST", `${this.session}/execute/sync`, { script: `return ${source};`, args: [] });
+  }
+  // What cannot be installed before the page's scripts is installed as soon as it is ready:
+  // the page's own errors and policy reports while it is used, and a count of the events the
+  // page has handled, for the test to wait on. WebKit's actions return before the page has seen
+  // their events, and a key's text can land after its key-up (the input method answers later).
+  async afterReady() {
+    await this.run(`(() => {
+      if (globalThis.__pelmoroHandled) return;
+      ${WATCH}
+      const handled = { keyup: 0, pointerup: 0, beforeinput: 0 };
+      Object.defineProperty(globalThis, "__pelmoroHandled", { value: handled });
+      for (const kind of Object.keys(handled)) addEventListener(kind, () => { handled[kind] += 1; }, true);
+    })()`);
+  }
+  // Sends, then waits until the page has handled counts[kind] more events of each kind.
+  async handled(counts, send) {
+    const read = () => this.run(`globalThis.__pelmoroHandled ? { ...globalThis.__pelmoroHandled } : null`);
+    const before = await read();
+    await send();
+    if (!before) return;
+    const what = Object.entries(counts).map(([kind, count]) => `${count} ${kind}`).join(", ");
+    await poll(`the page to handle ${what}`, async () => {
+      const now = await read();
+      return !now || Object.entries(counts).every(([kind, count]) => now[kind] >= before[kind] + count);
+    });
+  }
+
+  goto(url) { return this.command("POST", `${this.session}/url`, { url }); }
+  reload() { return this.command("POST", `${this.session}/refresh`, {}); }
+  actions(list) {
+    return this.command("POST", `${this.session}/actions`, { actions: list });
+  }
+  pressByDriver(chord) {
+    const actions = chordActions(chord);
+    return this.handled({ keyup: actions.length / 2 }, () => this.actions([{ type: "key", id: "keys", actions }]));
+  }
+  // Each character typed into a text box asks to go in (beforeinput), whether it is let in or not.
+  type(text) {
+    const count = [...text].length;
+    return this.handled({ keyup: count, beforeinput: count },
+                        () => this.actions([{ type: "key", id: "keys", actions: textActions(text) }]));
+  }
+  clickAt(x, y, count) {
+    return this.handled({ pointerup: count }, () => this.actions([
+      { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: clickActions(x, y, count) },
+    ]));
+  }
+  // The X clipboard: WebKit's own clipboard interface would need a setting and turns U+00A0
+  // into a space. xclip stays in the background as the selection's owner until the next text
+  // takes its place or the display ends; the text is read back before it is pasted, so the
+  // paste cannot come before xclip owns the clipboard.
+  async setClipboard(text) {
+    const env = { ...process.env, DISPLAY: this.engine.display };
+    // Putting in: xclip's background owner must not hold a pipe of ours, or it never closes.
+    const put = () => new Promise((done, fail) => {
+      const child = spawn("xclip", ["-selection", "clipboard", "-i"], { env, stdio: ["pipe", "ignore", "ignore"] });
+      child.once("error", fail);
+      child.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xclip ended with ${code}`))));
+      child.stdin.end(text);
+    });
+    const read = () => new Promise((done, fail) => {
+      const child = spawn("xclip", ["-selection", "clipboard", "-o"], { env, stdio: ["ignore", "pipe", "ignore"] });
+      let output = "";
+      child.stdout.setEncoding("utf-8");
+      child.stdout.on("data", (chunk) => { output += chunk; });
+      child.once("error", fail);
+      child.once("close", () => done(output));
+    });
+    await put();
+    await poll("the X clipboard to hold the text", async () => (await read()) === text);
+  }
+
+  // The keypad's Enter: WebKit's WebDriver gives both Enter keys the same code, so this one is
+  // a real X key, sent to the browser's window.
+  async press(chord) {
+    if (chord !== "NumpadEnter") return this.pressByDriver(chord);
+    const env = { ...process.env, DISPLAY: this.engine.display };
+    await this.handled({ keyup: 1 }, () => new Promise((done, fail) => {
+      const child = spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowfocus", "--sync", "key", "KP_Enter"],
+                          { env, stdio: "ignore" });
+      child.once("error", fail);
+      child.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xdotool ended with ${code}`))));
+    }));
+  }
+}
+
+// MiniBrowser's toolbar holds a window to about 447 px unless the style lets it narrow.
+const NARROW_GTK_STYLE = "window, headerbar, box, entry, button { min-width: 0; }\n";
+
+// Removes a folder a browser wrote, also while one of its helpers is still letting go of it.
+const removeFolder = (folder) => rm(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+
+async function startWebKit() {
+  const home = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
+  let xvfb;
+  let driver;
+  const stop = async () => {
+    try {
+      if (driver) await stopGroup(driver);
+      if (xvfb) await xvfb.stop();
+    } finally {
+      await removeFolder(home);
+    }
+  };
+  try {
+    xvfb = await startXvfb();
+    await mkdir(join(home, "config", "gtk-3.0"), { recursive: true });
+    await writeFile(join(home, "config", "gtk-3.0", "gtk.css"), NARROW_GTK_STYLE);
+    const env = {
+      ...process.env, DISPLAY: xvfb.display, HOME: home, XDG_CONFIG_HOME: join(home, "config"),
+      XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
+      GTK_USE_PORTAL: "0", NO_AT_BRIDGE: "1",
+      // No session bus: GLib would otherwise start one for the display, with portals that
+      // outlive the browser and hold a mount in the folder.
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, "no-bus")}`,
+    };
+    const port = await freePort();
+    driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });
+    const base = `http://127.0.0.1:${port}`;
+    await poll("WebKitWebDriver to listen", () =>
+      fetch(`${base}/status`).then((r) => r.ok, () => false));
+    const engine = { name: "webkit", display: xvfb.display };
+    engine.open = async () => {
+      const tab = new WebKitTab(engine);
+      tab.base = base;
+      tab.seen = [];
+      const { sessionId } = await tab.command("POST", "/session", {
+        capabilities: {
+          alwaysMatch: {
+            timeouts: { pageLoad: 30_000, script: 30_000 },
+            "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
+          },
+        },
+      });
+      tab.session = `/session/${sessionId}`;
+      tab.close = () => tab.command("DELETE", tab.session);
+      return tab;
+    };
+    // Every session is a browser of its own, with nothing kept after it.
+    engine.openOwnProfile = engine.open;
+    // Under automation WebKit writes no console message anywhere, so the page's load is watched
+    // in a MiniBrowser of its own that writes them out (on its standard error): the console
+    // errors logged from its start until loaded() resolves and a second after.
+    engine.consoleOnLoad = async (url, loaded) => {
+      // A private window would write nothing; this one keeps its data in a folder of its own.
+      const own = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
+      try {
+        const browser = spawn(MINIBROWSER, ["--enable-write-console-messages-to-stdout=true", url], {
+          env: { ...env, HOME: own, XDG_DATA_HOME: join(own, "data"), XDG_CACHE_HOME: join(own, "cache") },
+          stdio: ["ignore", "ignore", "pipe"], detached: true,
+        });
+        let output = "";
+        browser.stderr.setEncoding("utf-8");
+        browser.stderr.on("data", (chunk) => { output += chunk; });
+        const closed = new Promise((done) => browser.stderr.once("close", done));
+        try {
+          await loaded();
+          await new Promise((done) => setTimeout(done, 1000));
+        } finally {
+          await stopGroup(browser);
+        }
+        await closed;
+        return output.split("\n").filter((line) => /\bCONSOLE\b.*\bERROR\b/.test(line));
+      } finally {
+        await removeFolder(own);
+      }
+    };
+    engine.close = stop;
+    return engine;
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+const STARTERS = { chromium: startChromium, firefox: startFirefox, webkit: startWebKit };
+
+export function startEngine(name) {
+  return STARTERS[name]();
+}
+
+// Opens url in a fresh tab and waits until the form takes commands.
+export async function openTab(engine, url, { ownProfile = false } = {}) {
+  const tab = await (ownProfile ? engine.openOwnProfile() : engine.open());
+  try {
+    await tab.goto(url);
+    await tab.ready();
+    return tab;
+  } catch (error) {
+    await tab.close();
+    throw error;
+  }
+}

@@ -1,0 +1,644 @@
+// The page as a player meets it, in each engine players have: Chromium, Firefox ESR and WebKitGTK
+// (PELMORO_ENGINE picks one; all three by default). One table of tests, each named by its
+// engine; keys, clicks and pastes are real input events, controls are found by role and
+// accessible name, and no test may leave a console error or a policy report behind.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { ENGINE_NAMES, openTab, startEngine } from "./engines.mjs";
+import { FIELD_NAMES, INPUTS, RESULT_NAMES, calcAnswers, fileUrl, startServer } from "./support.mjs";
+
+const ENGINES = process.env.PELMORO_ENGINE ? [process.env.PELMORO_ENGINE] : ENGINE_NAMES;
+// Generous: a test that hangs fails with its own name well before ctest's limit.
+const TEST_TIMEOUT_MS = 90_000;
+
+// The page as the window first shows: ready, painted, with the focus in Metallo posseduto.
+// WebKit runs the box's autofocus only as it first paints the page, which can be after the page
+// is ready, and then takes the focus back from wherever a test has put it.
+async function started(tab) {
+  await tab.ready();
+  await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+  await tab.waitFor("the first focus in Metallo posseduto",
+                    (name) => nameOf(document.activeElement) === name, INPUTS.metalStock);
+}
+
+const roleOf = (name) => (FIELD_NAMES.indexOf(name) % 3 === 1 ? "spinbutton" : "textbox");
+const ALERT = "Pelmoro by Tomvar";
+
+// Tab helpers in the player's terms.
+// Types a text into a control, replacing what it holds.
+async function typeInto(tab, name, text) {
+  await tab.focus(roleOf(name), name);
+  await tab.retype(text);
+}
+// Puts a text into a control whole, as a paste does, past the typing rules.
+function putInto(tab, name, text) {
+  return tab.evaluate(([role, n, value]) => {
+    const input = locate(role, n);
+    input.focus();
+    input.value = value;
+    input.dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));
+  }, [roleOf(name), name, text]);
+}
+// Pastes a text by the keyboard, through the system's clipboard.
+async function pasteInto(tab, name, text) {
+  await tab.focus(roleOf(name), name);
+  await tab.selectAll();
+  // Nothing to paste: the selection is deleted instead.
+  if (text === "") await tab.press("Delete");
+  else await tab.paste(text);
+}
+const valueOf = (tab, name) => tab.value(roleOf(name), name);
+const results = (tab) => Promise.all(RESULT_NAMES.map((name) => tab.value("textbox", name)));
+
+// Fills the ten inputs with any texts at once, as if each had been pasted.
+function fillFields(tab, fields) {
+  return tab.evaluate(([names, values]) => {
+    names.forEach((name, index) => {
+      const input = locate(index % 3 === 1 ? "spinbutton" : "textbox", name);
+      input.value = values[index];
+      input.dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));
+    });
+  }, [FIELD_NAMES, fields]);
+}
+
+// The message of the error box on show, as a screen reader reads its description.
+const errorMessage = (tab) => tab.evaluate(() => {
+  const dialog = locate("alertdialog", "Pelmoro by Tomvar");
+  return document.getElementById(dialog.getAttribute("aria-describedby")).textContent;
+});
+
+// The page's answer to one calculation, in pelmoro-calc's form.
+async function pageAnswer(tab) {
+  await tab.press("Insert");
+  if ((await tab.openDialogName()) === null) return (await results(tab)).join("\t");
+  const message = await errorMessage(tab);
+  await tab.press("Escape");
+  return `error\t${message}`;
+}
+
+// What the page's live region said, one entry per change, since the last call.
+const startListening = (tab) => tab.evaluate(() => {
+  const region = only("status");
+  globalThis.heard = [];
+  new MutationObserver(() => globalThis.heard.push(region.textContent))
+    .observe(region, { childList: true, characterData: true, subtree: true });
+});
+const heard = (tab) => tab.evaluate(() => globalThis.heard.splice(0));
+
+const WORKED_EXAMPLES = [
+  { name: "metal level 1 to 100", fields: { [INPUTS.metalRequirement]: "100" },
+    shown: { "Metallo: giorni": "0", "Metallo: ore": "1", "Metallo: minuti": "54" } },
+  { name: "crystal 500 at level 5 to 10000",
+    fields: { [INPUTS.crystalStock]: "500", [INPUTS.crystalLevel]: "5",
+              [INPUTS.crystalRequirement]: "10000" },
+    shown: { "Cristallo: giorni": "2", "Cristallo: ore": "7", "Cristallo: minuti": "33" } },
+  { name: "deuterium level 10 at 40 °C to 50000",
+    fields: { [INPUTS.deuteriumLevel]: "10", [INPUTS.temperature]: "40",
+              [INPUTS.deuteriumRequirement]: "50000" },
+    shown: { "Deuterio: giorni": "6", "Deuterio: ore": "16", "Deuterio: minuti": "39" } },
+  { name: "metal level 10 to 1000000",
+    fields: { [INPUTS.metalLevel]: "10", [INPUTS.metalRequirement]: "1000000" },
+    shown: { "Metallo: giorni": "52", "Metallo: ore": "4", "Metallo: minuti": "57" } },
+];
+
+// Lines of pelmoro-calc's ten fields; the page's answer to each must be its answer.
+const LINES = [
+  ["", "1", "", "", "1", "", "", "1", "", ""],
+  ["", "1", "100", "500", "5", "10000", "", "10", "50000", "40"],
+  ["12a", "1", "zz", "", "1", "", "", "1", "", ""],
+  ["", "1", "zz", "", "1", "", "", "1", "", ""],
+  ["1000 ", "1", "", "", "1", "", "", "1", "", ""],
+  ["   1000", "1", "5000", "", "1", "", "", "1", "", ""],
+  ["   ", "1", "", "", "1", "", "", "1", "", ""],
+  ["$3E8", "1", "x7D0", "0X3E8", "1", "+3000", "-$10", "1", "", ""],
+  ["$FFFFFFFF", "1", "0x", "", "1", "", "", "1", "", ""],
+  ["2147483648", "1", "", "", "1", "", "", "1", "", ""],
+  ["-2147483648", "1", "2147483647", "", "0", "2147483647", "", "0", "100", "639"],
+  ["", "150", "1000000", "", "1", "", "", "1", "", ""],
+  ["", "abc", "1000", "", "abc", "1000", "", "1.5", "1000", ""],
+  ["", "1", "", "", "200000", "", "", "1", "", ""],
+  ["", "1", "", "", "-200000", "", "", "1", "", ""],
+  ["", "1", "", "", "-2147483648", "1000", "", "-2147483648", "1000", ""],
+  ["", "-1", "1000", "", "1", "", "", "1", "1000", "700"],
+  ["", "1", "", "", "1", "", "", "-120000", "1000", "800"],
+  ["", "100", "2147483647", "", "118999", "", "", "119003", "", ""],
+  ["", "1", "", "", "1", "", "", "1", "", "èé?"],
+  ["", "1", "", "", "1", "", "", "1", "", "-100"],
+  ["-5", "1", "-1", "", "1", "", "", "1", "", ""],
+  ["", "1", "1000000", "", "20", "1000000", "", "20", "1000000", "-40"],
+  // A NUL is a character like any other: the message quotes the whole text.
+  ["1\u00002", "1", "", "", "1", "", "", "1", "", ""],
+];
+
+// After pasting a text into a level control: the level it reads and what a screen reader is
+// told of it (null: the value's own decimal form is on show).
+const READINGS = [
+  { name: "metal plain", control: INPUTS.metalLevel, text: "50", now: "50", valuetext: null },
+  { name: "metal empty reads 1", control: INPUTS.metalLevel, text: "", now: "1", valuetext: "" },
+  { name: "metal decimal reads 1", control: INPUTS.metalLevel, text: "1.5", now: "1", valuetext: "1.5" },
+  { name: "metal signed", control: INPUTS.metalLevel, text: "+7", now: "7", valuetext: "+7" },
+  { name: "crystal empty reads 0", control: INPUTS.crystalLevel, text: "", now: "0", valuetext: "" },
+  { name: "crystal large", control: INPUTS.crystalLevel, text: "150000", now: "150000", valuetext: null },
+  { name: "crystal letters read 0", control: INPUTS.crystalLevel, text: "abc", now: "0", valuetext: "abc" },
+  // The whole text, TABs and all: pasting is not filtered.
+  { name: "crystal with a pasted TAB", control: INPUTS.crystalLevel, text: "1\t2", now: "0", valuetext: "1\t2" },
+  { name: "deuterium TABs around a number", control: INPUTS.deuteriumLevel, text: "\t5\t", now: "0", valuetext: "\t5\t" },
+];
+
+// Stepping from a pasted text with the keys.
+const STEPS = [
+  { name: "metal up at 100 stays", control: INPUTS.metalLevel, text: "100", key: "ArrowUp", shown: "100" },
+  { name: "metal down at 1 stays", control: INPUTS.metalLevel, text: "1", key: "ArrowDown", shown: "1" },
+  { name: "metal up from typed 150", control: INPUTS.metalLevel, text: "150", key: "ArrowUp", shown: "100" },
+  { name: "metal up from letters", control: INPUTS.metalLevel, text: "abc", key: "ArrowUp", shown: "2" },
+  { name: "crystal up from letters", control: INPUTS.crystalLevel, text: "abc", key: "ArrowUp", shown: "1" },
+  { name: "crystal down from 0", control: INPUTS.crystalLevel, text: "0", key: "ArrowDown", shown: "-1" },
+  { name: "crystal up at the top stays", control: INPUTS.crystalLevel, text: "2147483647", key: "ArrowUp", shown: "2147483647" },
+  { name: "deuterium down at the bottom stays", control: INPUTS.deuteriumLevel, text: "-2147483648", key: "ArrowDown", shown: "-2147483648" },
+  { name: "deuterium up from hex", control: INPUTS.deuteriumLevel, text: "$10", key: "ArrowUp", shown: "17" },
+];
+
+const LEAVING = [
+  { name: "150 becomes 100", control: INPUTS.metalLevel, text: "150", shown: "100" },
+  { name: "0 becomes 1", control: INPUTS.metalLevel, text: "0", shown: "1" },
+  { name: "letters stay", control: INPUTS.metalLevel, text: "+-", shown: "+-" },
+  { name: "unlimited keeps 150000", control: INPUTS.crystalLevel, text: "150000", shown: "150000" },
+  { name: "unlimited keeps -5", control: INPUTS.deuteriumLevel, text: "-5", shown: "-5" },
+];
+
+// A dialog is not another control of the window: the focus moving into it leaves no level
+// control, so a typed level stays as typed behind it and is there when the focus comes back.
+const DIALOGS_OVER_A_TYPED_LEVEL = [
+  { name: "About by F1", open: async (tab) => tab.press("F1"), dialog: "About" },
+  { name: "the error box by Ins", dialog: ALERT,
+    open: async (tab) => {
+      await fillFields(tab, ["x", "1", "", "", "1", "", "", "1", "", ""]);
+      await tab.focus("spinbutton", INPUTS.metalLevel);
+      await tab.retype("150");
+      await tab.press("Insert");
+    } },
+];
+
+const SUFFIX = "' is not a valid integer value.";
+// A message over 300 UTF-16 units shows its first 200 and last 60, cut only between whole
+// characters, as the window's error box does; shorter ones are shown whole, whatever they hold.
+const MESSAGES = [
+  { name: "a pasted TAB kept", text: "1\t2", shown: `'1\t2${SUFFIX}` },
+  { name: "a NUL kept", text: "a\u0000b", shown: `'a\u0000b${SUFFIX}` },
+  { name: "ASCII shortened", text: "7".repeat(400),
+    shown: `'${"7".repeat(199)}\u2026${"7".repeat(29)}${SUFFIX}` },
+  { name: "no cut inside a surrogate pair", text: "\u{1F600}".repeat(300),
+    shown: `'${"\u{1F600}".repeat(99)}\u2026${"\u{1F600}".repeat(14)}${SUFFIX}` },
+  { name: "no combining mark cut from its letter", text: "e\u0301".repeat(200),
+    shown: `'${"e\u0301".repeat(99)}\u2026${"e\u0301".repeat(14)}${SUFFIX}` },
+  { name: "300 units are shown whole", text: "7".repeat(300 - 1 - SUFFIX.length),
+    shown: `'${"7".repeat(300 - 1 - SUFFIX.length)}${SUFFIX}` },
+];
+
+const CLEAR_BUTTONS = [
+  ["Svuota metallo posseduto", INPUTS.metalStock, ""],
+  ["Riporta a 1 il livello della miniera di metallo", INPUTS.metalLevel, "1"],
+  ["Svuota metallo richiesto", INPUTS.metalRequirement, ""],
+  ["Svuota cristallo posseduto", INPUTS.crystalStock, ""],
+  ["Riporta a 1 il livello della miniera di cristallo", INPUTS.crystalLevel, "1"],
+  ["Svuota cristallo richiesto", INPUTS.crystalRequirement, ""],
+  ["Svuota deuterio posseduto", INPUTS.deuteriumStock, ""],
+  ["Riporta a 1 il livello della miniera di deuterio", INPUTS.deuteriumLevel, "1"],
+  ["Svuota deuterio richiesto", INPUTS.deuteriumRequirement, ""],
+  ["Svuota temperatura massima", INPUTS.temperature, ""],
+];
+const SOME_FIELDS = ["1", "5", "100", "2", "7", "200", "3", "9", "300", "40"];
+
+// The rows of the table: name, and what to do in a tab opened on the served page (or on url).
+const TESTS = [
+  ...WORKED_EXAMPLES.map((example) => ({
+    name: `worked example: ${example.name}`,
+    async run(tab) {
+      for (const [name, text] of Object.entries(example.fields)) await typeInto(tab, name, text);
+      for (const [name, text] of Object.entries(example.fields))
+        assert.equal(await valueOf(tab, name), text, `typed into ${name}`);
+      await tab.press("Insert");
+      for (const name of RESULT_NAMES)
+        assert.equal(await tab.value("textbox", name), example.shown[name] ?? "0", name);
+    },
+  })),
+  {
+    name: "the same answers as pelmoro-calc, errors and ∞ included",
+    async run(tab) {
+      const expected = await calcAnswers(LINES);
+      assert.ok(expected.some((line) => line.startsWith("error\t")), "the table holds errors");
+      assert.ok(expected.some((line) => line.includes("∞")), "the table holds a ∞");
+      for (const [index, fields] of LINES.entries()) {
+        await fillFields(tab, fields);
+        assert.equal(await pageAnswer(tab), expected[index], `line ${index}: ${JSON.stringify(fields)}`);
+      }
+    },
+  },
+  {
+    name: "results are written only by a successful calculation",
+    async run(tab) {
+      await typeInto(tab, INPUTS.metalRequirement, "100");
+      await tab.press("Insert");
+      const shown = await results(tab);
+      await typeInto(tab, INPUTS.metalStock, "12a");
+      await tab.press("Insert");
+      assert.equal(await tab.openDialogName(), ALERT);
+      await tab.press("Escape");
+      assert.deepEqual(await results(tab), shown);
+    },
+  },
+  {
+    name: "a screen reader hears the results, and hears them again after the same calculation",
+    async run(tab) {
+      await typeInto(tab, INPUTS.crystalStock, "500");
+      await typeInto(tab, INPUTS.crystalLevel, "5");
+      await typeInto(tab, INPUTS.crystalRequirement, "10000");
+      await typeInto(tab, INPUTS.deuteriumLevel, "0");
+      await typeInto(tab, INPUTS.deuteriumRequirement, "10");
+      const sentence = /Metallo: 0 giorni, 0 ore, 0 minuti.*Cristallo: 2 giorni, 7 ore, 33 minuti.*Deuterio: la quantità richiesta non sarà mai raggiunta\./s;
+      await startListening(tab);
+      for (const round of ["first", "second"]) {
+        await tab.press("Insert");
+        await tab.waitFor(`the ${round} sentences`, () => /Cristallo: 2 giorni/.test(only("status").textContent));
+        const changes = await heard(tab);
+        // A live region is spoken when its text changes: the same text again must come after
+        // a change to something else.
+        if (round === "second")
+          assert.ok(changes.some((text) => !/Cristallo: 2 giorni/.test(text)), JSON.stringify(changes));
+        assert.match(changes.at(-1), sentence, round);
+      }
+      assert.equal(await tab.focusedName(), INPUTS.deuteriumRequirement);
+    },
+  },
+  {
+    name: "the window's caption and the page's title",
+    async run(tab) {
+      assert.equal(await tab.evaluate(() => document.title), "Pelmoro v 1.4");
+      assert.equal(await tab.text("heading", "Pelmoro v 1.4"), "Pelmoro v 1.4");
+    },
+  },
+  ...READINGS.map((row) => ({
+    name: `level read after a paste: ${row.name}`,
+    async run(tab) {
+      await pasteInto(tab, row.control, row.text);
+      assert.equal(await valueOf(tab, row.control), row.text);
+      assert.equal(await tab.attribute("spinbutton", row.control, "aria-valuenow"), row.now);
+      assert.equal(await tab.attribute("spinbutton", row.control, "aria-valuetext"), row.valuetext);
+    },
+  })),
+  {
+    name: "level limits as a spin button tells them",
+    async run(tab) {
+      const limits = (name) => Promise.all(["aria-valuemin", "aria-valuemax"]
+        .map((attribute) => tab.attribute("spinbutton", name, attribute)));
+      assert.deepEqual(await limits(INPUTS.metalLevel), ["1", "100"]);
+      assert.deepEqual(await limits(INPUTS.crystalLevel), ["-2147483648", "2147483647"]);
+    },
+  },
+  ...STEPS.map((row) => ({
+    name: `level stepped by key: ${row.name}`,
+    async run(tab) {
+      await pasteInto(tab, row.control, row.text);
+      await tab.press(row.key);
+      assert.equal(await valueOf(tab, row.control), row.shown);
+      assert.equal(await tab.attribute("spinbutton", row.control, "aria-valuenow"), row.shown);
+      // The stepped text is selected: typing replaces it.
+      await tab.type("3");
+      assert.equal(await valueOf(tab, row.control), "3");
+    },
+  })),
+  ...LEAVING.map((row) => ({
+    name: `level left by Tab: ${row.name}`,
+    async run(tab) {
+      await typeInto(tab, row.control, row.text);
+      await tab.press("Tab");
+      assert.equal(await valueOf(tab, row.control), row.shown);
+    },
+  })),
+  ...DIALOGS_OVER_A_TYPED_LEVEL.map((row) => ({
+    name: `a typed level stays as typed behind ${row.name}`,
+    async run(tab) {
+      await typeInto(tab, INPUTS.metalLevel, "150");
+      await row.open(tab);
+      assert.equal(await tab.openDialogName(), row.dialog);
+      assert.equal(await valueOf(tab, INPUTS.metalLevel), "150", "behind the dialog");
+      await tab.press("Enter");
+      assert.equal(await tab.openDialogName(), null);
+      assert.equal(await tab.focusedName(), INPUTS.metalLevel);
+      assert.equal(await valueOf(tab, INPUTS.metalLevel), "150", "with the focus back");
+    },
+  })),
+  {
+    name: "level stepped by the arrow buttons, the focus first",
+    async run(tab) {
+      const arrow = (name, which) => tab.evaluate(([n, w]) => {
+        const box = locate("spinbutton", n).parentElement.querySelector(`.arrow.${w}`).getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      }, [name, which]);
+      const clickArrow = async (name, which, count = 1) => {
+        const { x, y } = await arrow(name, which);
+        await tab.clickAt(x, y, count);
+      };
+      await typeInto(tab, INPUTS.metalLevel, "150");
+      await clickArrow(INPUTS.crystalLevel, "up");
+      // Pressing an arrow of another control leaves the metal level, which takes its limit.
+      assert.equal(await valueOf(tab, INPUTS.metalLevel), "100");
+      assert.equal(await valueOf(tab, INPUTS.crystalLevel), "2");
+      assert.equal(await tab.focusedName(), INPUTS.crystalLevel);
+      await clickArrow(INPUTS.crystalLevel, "down");
+      await clickArrow(INPUTS.crystalLevel, "down");
+      assert.equal(await valueOf(tab, INPUTS.crystalLevel), "0");
+      // A double click steps twice.
+      await clickArrow(INPUTS.crystalLevel, "up", 2);
+      assert.equal(await valueOf(tab, INPUTS.crystalLevel), "2");
+    },
+  },
+  {
+    name: "level typing: refused keys are refused, digits, signs and the separator go in",
+    async run(tab) {
+      await typeInto(tab, INPUTS.crystalLevel, "1a2 b-+.x\u00e8");
+      assert.equal(await valueOf(tab, INPUTS.crystalLevel), "12-+.");
+      assert.equal(await tab.openDialogName(), null);
+      // The other boxes take any text.
+      await typeInto(tab, INPUTS.metalStock, "1a");
+      assert.equal(await valueOf(tab, INPUTS.metalStock), "1a");
+    },
+  },
+  {
+    name: "Ins uses a typed level as it stands, the Calcola button after leaving it",
+    async run(tab) {
+      const [asTyped, limited] = await calcAnswers([
+        ["", "150", "1000000", "", "1", "", "", "1", "", ""],
+        ["", "100", "1000000", "", "1", "", "", "1", "", ""],
+      ]);
+      assert.notEqual(asTyped, limited);
+      await typeInto(tab, INPUTS.metalRequirement, "1000000");
+      await typeInto(tab, INPUTS.metalLevel, "150");
+      await tab.press("Insert");
+      assert.equal((await results(tab)).join("\t"), asTyped);
+      assert.equal(await valueOf(tab, INPUTS.metalLevel), "150");
+      await tab.click("button", "Calcola");
+      assert.equal((await results(tab)).join("\t"), limited);
+      assert.equal(await valueOf(tab, INPUTS.metalLevel), "100");
+    },
+  },
+  {
+    name: "Reset empties inputs and results, levels to 1, focus in Metallo posseduto",
+    async run(tab) {
+      await fillFields(tab, SOME_FIELDS);
+      await tab.press("Insert");
+      await tab.click("button", "Reset");
+      for (const [index, name] of FIELD_NAMES.entries())
+        assert.equal(await valueOf(tab, name), index % 3 === 1 ? "1" : "", name);
+      for (const name of RESULT_NAMES) assert.equal(await tab.value("textbox", name), "", name);
+      assert.equal(await tab.focusedName(), INPUTS.metalStock);
+    },
+  },
+  {
+    name: "each clear button clears its input, focuses it and leaves the results",
+    async run(tab) {
+      await fillFields(tab, SOME_FIELDS);
+      await tab.press("Insert");
+      const shown = await results(tab);
+      for (const [name, target, cleared] of CLEAR_BUTTONS) {
+        await fillFields(tab, SOME_FIELDS);
+        await tab.click("button", name);
+        assert.equal(await valueOf(tab, target), cleared, name);
+        assert.equal(await tab.focusedName(), target, name);
+        assert.deepEqual(await results(tab), shown, name);
+      }
+      // A level control that had the focus is left first.
+      await typeInto(tab, INPUTS.metalLevel, "150");
+      await tab.click("button", "Svuota metallo posseduto");
+      assert.equal(await valueOf(tab, INPUTS.metalLevel), "100");
+    },
+  },
+  {
+    name: "Tab walks the window's order, focus first in Metallo posseduto",
+    async run(tab) {
+      assert.equal(await tab.focusedName(), INPUTS.metalStock);
+      const walked = [];
+      for (let index = 0; index < 12; index += 1) {
+        await tab.press("Tab");
+        walked.push(await tab.focusedName());
+      }
+      assert.deepEqual(walked, [
+        INPUTS.metalLevel, INPUTS.metalRequirement, INPUTS.crystalStock, INPUTS.crystalLevel,
+        INPUTS.crystalRequirement, INPUTS.deuteriumStock, INPUTS.deuteriumLevel,
+        INPUTS.temperature, INPUTS.deuteriumRequirement, "Calcola", "Reset", "About",
+      ]);
+    },
+  },
+  {
+    name: "Ins, Enter and the keypad's Enter calculate from any input and leave the focus there",
+    async run(tab) {
+      for (const [name, key] of [[INPUTS.metalStock, "Insert"], [INPUTS.crystalLevel, "Enter"],
+                                 [INPUTS.temperature, "NumpadEnter"], [INPUTS.metalLevel, "NumpadEnter"],
+                                 [INPUTS.deuteriumRequirement, "Insert"]]) {
+        await tab.click("button", "Reset");
+        await typeInto(tab, INPUTS.metalRequirement, "100");
+        await tab.focus(roleOf(name), name);
+        await tab.press(key);
+        assert.equal(await tab.value("textbox", "Metallo: minuti"), "54", `${key} in ${name}`);
+        assert.equal(await tab.focusedName(), name, `${key} in ${name}`);
+      }
+      // Shift+Ins is no command.
+      await tab.click("button", "Reset");
+      await tab.press("Shift+Insert");
+      assert.equal(await tab.value("textbox", "Metallo: minuti"), "");
+    },
+  },
+  {
+    name: "F1 and the About button open About; OK, Enter and Escape close it, the focus comes back",
+    async run(tab) {
+      for (const [open, close] of [["F1", "OK"], ["About", "Enter"], ["F1", "Escape"]]) {
+        await typeInto(tab, INPUTS.crystalStock, "7");
+        if (open === "F1") await tab.press("F1");
+        else await tab.click("button", "About");
+        assert.equal(await tab.openDialogName(), "About", open);
+        assert.equal(await tab.focusedName(), "OK");
+        if (close === "OK") await tab.click("button", "OK");
+        else await tab.press(close);
+        assert.equal(await tab.openDialogName(), null, close);
+        const expected = open === "F1" ? INPUTS.crystalStock : "About";
+        assert.equal(await tab.focusedName(), expected, `focus back after ${close}`);
+      }
+    },
+  },
+  {
+    name: "About opens again on the control that had its focus, and takes no F1 or Ins",
+    async run(tab) {
+      await typeInto(tab, INPUTS.metalRequirement, "100");
+      await tab.press("F1");
+      await tab.press("Tab");
+      assert.equal(await tab.focusedName(), "Informazioni sul programma");
+      // While it is open the page takes no command.
+      await tab.press("Insert");
+      await tab.press("F1");
+      assert.equal(await tab.openDialogName(), "About");
+      assert.equal(await tab.focusedName(), "Informazioni sul programma");
+      assert.equal(await tab.value("textbox", "Metallo: minuti"), "");
+      await tab.press("Escape");
+      assert.equal(await tab.focusedName(), INPUTS.metalRequirement);
+      await tab.press("F1");
+      assert.equal(await tab.focusedName(), "Informazioni sul programma", "the second showing");
+      await tab.press("Shift+Tab");
+      await tab.press("Enter");
+      assert.equal(await tab.openDialogName(), null);
+      await tab.press("F1");
+      assert.equal(await tab.focusedName(), "OK", "the third showing");
+    },
+  },
+  {
+    name: "About shows the picture, name, author, version and the fourteen lines",
+    async run(tab) {
+      await tab.press("F1");
+      const about = await tab.evaluate(() => {
+        const dialog = locate("dialog", "About");
+        return {
+          picture: locate("img", "Pelmoro").closest("dialog") === dialog,
+          described: dialog.getAttribute("aria-describedby").split(" ")
+            .map((id) => document.getElementById(id).textContent),
+          memo: locate("textbox", "Informazioni sul programma").value,
+        };
+      });
+      assert.ok(about.picture);
+      assert.deepEqual(about.described, ["Pelmoro", "by Tomvar", "Versione 1.4"]);
+      assert.deepEqual(about.memo.split("\n"), [
+        "INUtility sviluppata x il mondo di ", "www.example.org.", "Programma completamente ",
+        "freeware.", "Realizzazione NON retribuita.", "", "Tomvar è l'ideatore e il realizzatore ",
+        "del programma.", "Se avete bisogno anche voi di un ", "programma su misura o ",
+        "semplicemente per info ", "tomvar@example.org.", "", "Buon Lavoro...",
+      ]);
+    },
+  },
+  {
+    name: "the error box: caption, message with its full stop, OK focused, the focus comes back",
+    async run(tab) {
+      for (const close of ["OK", "Enter", "Escape"]) {
+        await typeInto(tab, INPUTS.metalRequirement, "abc!");
+        await typeInto(tab, INPUTS.deuteriumStock, "zz?");
+        await tab.press("Insert");
+        assert.equal(await tab.openDialogName(), ALERT);
+        assert.equal(await errorMessage(tab), "'zz?' is not a valid integer value.");
+        assert.equal(await tab.focusedName(), "OK");
+        if (close === "OK") await tab.click("button", "OK");
+        else await tab.press(close);
+        assert.equal(await tab.openDialogName(), null, close);
+        assert.equal(await tab.focusedName(), INPUTS.deuteriumStock, `focus back after ${close}`);
+        // The text was not selected again on the way back.
+        await tab.type("1");
+        assert.equal(await valueOf(tab, INPUTS.deuteriumStock), "zz?1", close);
+      }
+    },
+  },
+  {
+    name: "while the error box is open, Ins and F1 do nothing",
+    async run(tab) {
+      await typeInto(tab, INPUTS.metalRequirement, "100");
+      await tab.press("Insert");
+      const shown = await results(tab);
+      await typeInto(tab, INPUTS.deuteriumStock, "zz");
+      await tab.press("Insert");
+      await tab.press("Insert");
+      await tab.press("F1");
+      assert.equal(await tab.openDialogName(), ALERT);
+      assert.equal(await tab.focusedName(), "OK");
+      await tab.press("Enter");
+      assert.equal(await tab.openDialogName(), null, "one box, closed by one OK");
+      assert.equal(await tab.focusedName(), INPUTS.deuteriumStock);
+      assert.deepEqual(await results(tab), shown);
+    },
+  },
+  {
+    name: "error messages quote the whole text, long ones shortened in the middle",
+    async run(tab) {
+      for (const { name, text, shown } of MESSAGES) {
+        await putInto(tab, INPUTS.metalStock, text);
+        await tab.press("Insert");
+        assert.equal(await errorMessage(tab), shown, name);
+        await tab.press("Escape");
+      }
+    },
+  },
+  {
+    name: "opened from disk, with no server",
+    url: () => fileUrl(),
+    async run(tab) {
+      await typeInto(tab, INPUTS.metalRequirement, "100");
+      await tab.press("Insert");
+      assert.equal(await tab.value("textbox", "Metallo: minuti"), "54");
+    },
+  },
+  {
+    name: "after the first visit, it reloads and calculates with its server gone",
+    ownServer: true,
+    ownProfile: true,
+    async run(tab, { server }) {
+      await tab.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await tab.reload();
+      await started(tab);
+      await tab.waitFor("the service worker to control the page", () => navigator.serviceWorker.controller !== null);
+      await server.close();
+      await tab.reload();
+      await started(tab);
+      await typeInto(tab, INPUTS.crystalStock, "500");
+      await typeInto(tab, INPUTS.crystalLevel, "5");
+      await typeInto(tab, INPUTS.crystalRequirement, "10000");
+      await tab.press("Insert");
+      assert.equal(await tab.value("textbox", "Cristallo: minuti"), "33");
+    },
+  },
+];
+
+for (const engineName of ENGINES) {
+  describe(engineName, () => {
+    let engine;
+    let server;
+    before(async () => {
+      server = await startServer();
+      engine = await startEngine(engineName);
+    });
+    after(async () => {
+      try {
+        await engine?.close();
+      } finally {
+        await server?.close();
+      }
+    });
+
+    for (const row of TESTS) {
+      test(`${engineName}: ${row.name}`, { timeout: TEST_TIMEOUT_MS }, async () => {
+        const own = row.ownServer ? await startServer() : null;
+        try {
+          const url = row.url ? row.url() : (own ?? server).url;
+          const tab = await openTab(engine, url, { ownProfile: row.ownProfile });
+          try {
+            await started(tab);
+            await row.run(tab, { server: own ?? server });
+            assert.deepEqual(await tab.problems(), [], "console errors and policy reports");
+          } finally {
+            await tab.close();
+          }
+        } finally {
+          await own?.close().catch(() => {});
+        }
+      });
+    }
+
+    if (engineName === "webkit") {
+      test("webkit: no console error while the served page loads", { timeout: TEST_TIMEOUT_MS }, async () => {
+        const own = await startServer();
+        try {
+          // The service worker fetches the site's last file once the page's scripts have run.
+          const fetched = new Promise((done) => own.server.on("request", (request) => {
+            if (request.url.endsWith("/sw.js")) done();
+          }));
+          assert.deepEqual(await engine.consoleOnLoad(own.url, () => fetched), [], "served");
+        } finally {
+          await own.close();
+        }
+      });
+    }
+  });
+}
