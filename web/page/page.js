@@ -173,6 +173,17 @@
   }
 
   for (const dialog of [errorBox, aboutBox]) {
+    // Tab and Shift+Tab go round the dialog's own controls, as in the window's dialogs, instead
+    // of leaving it for the browser's. WebKitGTK names Shift+Tab's key "Unidentified" (GTK's
+    // ISO_Left_Tab), so the key's place tells it too.
+    dialog.addEventListener("keydown", (event) => {
+      const tab = event.key === "Tab" || event.code === "Tab";
+      if (!tab || event.altKey || event.ctrlKey || event.metaKey) return;
+      const stops = [...dialog.querySelectorAll("button, textarea")];
+      const at = stops.indexOf(document.activeElement);
+      event.preventDefault();
+      stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
+    });
     // The browser gives the focus back as the dialog closes; that is no new entry.
     dialog.addEventListener("focusout", () => {
       restoringFocus = true;
@@ -209,6 +220,12 @@
   }
   $("OKBtn").addEventListener("click", () => aboutBox.close());
   aboutBox.addEventListener("keydown", (event) => {
+    // About has no cancel button, so Esc closes nothing, as in the window; a phone's back
+    // gesture is no key and still closes it.
+    if (event.key === "Escape") {
+      event.preventDefault();
+      return;
+    }
     // The memo keeps Enter for itself; anywhere else Enter closes, as OK does.
     if (event.key === "Enter" && event.target !== $("Memo1") && event.target !== $("OKBtn")) {
       event.preventDefault();

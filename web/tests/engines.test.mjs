@@ -11,9 +11,8 @@ const ENGINES = process.env.PELMORO_ENGINE ? [process.env.PELMORO_ENGINE] : ENGI
 // Generous: a test that hangs fails with its own name well before ctest's limit.
 const TEST_TIMEOUT_MS = 90_000;
 
-// The page as the window first shows: ready, painted, with the focus in Metallo posseduto.
-// WebKit runs the box's autofocus only as it first paints the page, which can be after the page
-// is ready, and then takes the focus back from wherever a test has put it.
+// The page as the window first shows: ready, painted, with the focus in Metallo posseduto (the
+// page puts it there once the core is loaded, unless the player has already chosen a control).
 async function started(tab) {
   await tab.ready();
   await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
@@ -449,13 +448,17 @@ const TESTS = [
     },
   },
   {
-    name: "F1 and the About button open About; OK, Enter and Escape close it, the focus comes back",
+    name: "F1 and the About button open About; OK, Enter and Space close it and Escape does not, the focus comes back",
     async run(tab) {
-      for (const [open, close] of [["F1", "OK"], ["About", "Enter"], ["F1", "Escape"]]) {
+      for (const [open, close] of [["F1", "OK"], ["About", "Enter"], ["F1", "Space"]]) {
         await typeInto(tab, INPUTS.crystalStock, "7");
         if (open === "F1") await tab.press("F1");
         else await tab.click("button", "About");
         assert.equal(await tab.openDialogName(), "About", open);
+        assert.equal(await tab.focusedName(), "OK");
+        // No cancel button: Escape leaves it open, on OK and in the memo alike.
+        await tab.press("Escape");
+        assert.equal(await tab.openDialogName(), "About", "Escape on OK");
         assert.equal(await tab.focusedName(), "OK");
         if (close === "OK") await tab.click("button", "OK");
         else await tab.press(close);
@@ -479,6 +482,14 @@ const TESTS = [
       assert.equal(await tab.focusedName(), "Informazioni sul programma");
       assert.equal(await tab.value("textbox", "Metallo: minuti"), "");
       await tab.press("Escape");
+      assert.equal(await tab.openDialogName(), "About", "Escape in the memo");
+      // From the memo Tab goes back to OK, and Shift+Tab to the memo again.
+      await tab.press("Tab");
+      assert.equal(await tab.focusedName(), "OK");
+      await tab.press("Shift+Tab");
+      assert.equal(await tab.focusedName(), "Informazioni sul programma");
+      // Closed with the memo focused, as a phone's back gesture closes it (no key does).
+      await tab.evaluate(() => document.querySelector("dialog[open]").close());
       assert.equal(await tab.focusedName(), INPUTS.metalRequirement);
       await tab.press("F1");
       assert.equal(await tab.focusedName(), "Informazioni sul programma", "the second showing");
@@ -522,6 +533,9 @@ const TESTS = [
         assert.equal(await tab.openDialogName(), ALERT);
         assert.equal(await errorMessage(tab), "'zz?' is not a valid integer value.");
         assert.equal(await tab.focusedName(), "OK");
+        // Its one button keeps the focus: Tab does not leave the box.
+        await tab.press("Tab");
+        assert.equal(await tab.focusedName(), "OK", "Tab in the error box");
         if (close === "OK") await tab.click("button", "OK");
         else await tab.press(close);
         assert.equal(await tab.openDialogName(), null, close);
