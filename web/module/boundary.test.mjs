@@ -40,7 +40,11 @@ const CALCULATIONS = [
     name: "the typical request",
     texts: withCrystalStock("500"),
     answer: {
-      results: [["0", "0", "0"], ["2", "7", "33"], ["0", "0", "0"]],
+      results: [
+        ["0", "0", "0"],
+        ["2", "7", "33"],
+        ["0", "0", "0"],
+      ],
       announcement:
         "Metallo: 0 giorni, 0 ore, 0 minuti. Cristallo: 2 giorni, 7 ore, 33 minuti. " +
         "Deuterio: 0 giorni, 0 ore, 0 minuti.",
@@ -53,7 +57,11 @@ const CALCULATIONS = [
     texts: withCrystalStock('a"\\b\n'),
     answer: { error: `'a"\\b\n${SUFFIX}` },
   },
-  { name: "a surrogate pair", texts: withCrystalStock("\u{1F600}"), answer: { error: `'\u{1F600}${SUFFIX}` } },
+  {
+    name: "a surrogate pair",
+    texts: withCrystalStock("\u{1F600}"),
+    answer: { error: `'\u{1F600}${SUFFIX}` },
+  },
   {
     name: "a mebibyte, shortened in the middle",
     texts: withCrystalStock("7".repeat(1 << 20)),
@@ -65,7 +73,11 @@ for (const { name, texts, answer } of CALCULATIONS) {
 }
 
 const LEVELS = [
-  { name: "step up at the metal maximum", call: () => calc.stepLevel(METAL, "100", 1), text: "100" },
+  {
+    name: "step up at the metal maximum",
+    call: () => calc.stepLevel(METAL, "100", 1),
+    text: "100",
+  },
   { name: "step down below crystal 0", call: () => calc.stepLevel(CRYSTAL, "0", -1), text: "-1" },
   { name: "leave 150 in metal", call: () => calc.leaveLevel(METAL, "150"), text: "100" },
   { name: "leave 0 in metal", call: () => calc.leaveLevel(METAL, "0"), text: "1" },
@@ -82,8 +94,18 @@ for (const { name, call, text } of LEVELS) {
 }
 
 const DESCRIPTIONS = [
-  { name: "metal plain", kind: METAL, text: "50", answer: { now: 50, min: 1, max: 100, text: null } },
-  { name: "metal with a TAB", kind: METAL, text: "5\t", answer: { now: 1, min: 1, max: 100, text: "5\t" } },
+  {
+    name: "metal plain",
+    kind: METAL,
+    text: "50",
+    answer: { now: 50, min: 1, max: 100, text: null },
+  },
+  {
+    name: "metal with a TAB",
+    kind: METAL,
+    text: "5\t",
+    answer: { now: 1, min: 1, max: 100, text: "5\t" },
+  },
   {
     name: "crystal not a number",
     kind: CRYSTAL,

@@ -6,7 +6,11 @@
   const $ = (id) => document.getElementById(id);
 
   // The nine results per resource.
-  const RESULTS = [["mgg", "mhh", "mmm"], ["kgg", "khh", "kmm"], ["dgg", "dhh", "dmm"]];
+  const RESULTS = [
+    ["mgg", "mhh", "mmm"],
+    ["kgg", "khh", "kmm"],
+    ["dgg", "dhh", "dmm"],
+  ];
   const LEVELS = ["mpo", "kpo", "dpo"];
 
   const errorBox = $("errorbox");
@@ -27,9 +31,16 @@
   // it. Focus given back after a dialog leaves the text as it was.
   let pressedEdit = null;
   let restoringFocus = false;
-  document.addEventListener("pointerdown", (event) => {
-    pressedEdit = event.target instanceof HTMLInputElement ? event.target : null;
-  }, true);
+  document.addEventListener(
+    "pointerdown",
+    (event) => {
+      pressedEdit = event.target instanceof HTMLInputElement ? event.target : null;
+    },
+    true,
+  );
+  document.addEventListener("focusin", () => {
+    restoringFocus = false;
+  });
   for (const edit of document.querySelectorAll(".edit, .result")) {
     edit.addEventListener("focus", () => {
       if (pressedEdit !== edit && !restoringFocus) edit.select();
@@ -139,15 +150,21 @@
         arrow.setPointerCapture(event.pointerId);
         arrow.classList.add("pressed");
         held = {
-          kind, arrow, delta: Number(arrow.dataset.step), onArrow: true,
+          kind,
+          arrow,
+          delta: Number(arrow.dataset.step),
+          onArrow: true,
           timer: setTimeout(repeatArrow, PelmoroCalc.facts.repeatDelayMs),
         };
       });
       arrow.addEventListener("pointermove", (event) => {
         if (!held || held.arrow !== arrow) return;
         const box = arrow.getBoundingClientRect();
-        held.onArrow = event.clientX >= box.left && event.clientX < box.right &&
-          event.clientY >= box.top && event.clientY < box.bottom;
+        held.onArrow =
+          event.clientX >= box.left &&
+          event.clientX < box.right &&
+          event.clientY >= box.top &&
+          event.clientY < box.bottom;
         arrow.classList.toggle("pressed", held.onArrow);
       });
       arrow.addEventListener("pointerup", () => {
@@ -165,9 +182,10 @@
 
   function showDialog(dialog, focus) {
     returnFocus = document.activeElement;
-    returnSelection = returnFocus instanceof HTMLInputElement
-      ? [returnFocus.selectionStart, returnFocus.selectionEnd, returnFocus.selectionDirection]
-      : null;
+    returnSelection =
+      returnFocus instanceof HTMLInputElement
+        ? [returnFocus.selectionStart, returnFocus.selectionEnd, returnFocus.selectionDirection]
+        : null;
     dialog.showModal();
     focus.focus();
   }
@@ -184,12 +202,11 @@
       event.preventDefault();
       stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
     });
-    // The browser gives the focus back as the dialog closes; that is no new entry.
+    // The browser gives the focus back as the dialog closes; that is no new entry. The flag
+    // lasts until the next control has taken the focus (its focusin comes after its focus), not
+    // until a timer, which a quick next entry could beat.
     dialog.addEventListener("focusout", () => {
       restoringFocus = true;
-      setTimeout(() => {
-        restoringFocus = false;
-      });
     });
     dialog.addEventListener("close", () => {
       const target = returnFocus;
@@ -242,11 +259,13 @@
       showError(answer.error);
       return;
     }
-    RESULTS.forEach((ids, kind) => ids.forEach((id, index) => {
-      const box = $(id);
-      box.value = answer.results[kind][index];
-      box.scrollLeft = 0;
-    }));
+    RESULTS.forEach((ids, kind) =>
+      ids.forEach((id, index) => {
+        const box = $(id);
+        box.value = answer.results[kind][index];
+        box.scrollLeft = 0;
+      }),
+    );
     // Emptied first, so that the same sentences after a second calculation are spoken again.
     announcement.textContent = "";
     setTimeout(() => {
@@ -303,8 +322,11 @@
       } else if (plain && event.key === "F1") {
         event.preventDefault();
         About1Click();
-      } else if (event.key === "Enter" && !event.altKey &&
-                 event.target instanceof HTMLInputElement) {
+      } else if (
+        event.key === "Enter" &&
+        !event.altKey &&
+        event.target instanceof HTMLInputElement
+      ) {
         event.preventDefault();
         Calcola1Click();
       }

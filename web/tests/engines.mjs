@@ -15,8 +15,8 @@ import { CHROMIUM, CHROMIUM_ARGS } from "./support.mjs";
 
 export const ENGINE_NAMES = ["chromium", "firefox", "webkit"];
 export const FIREFOX = process.env.PELMORO_FIREFOX ?? "/usr/bin/firefox-esr";
-export const MINIBROWSER = process.env.PELMORO_MINIBROWSER ??
-  "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+export const MINIBROWSER =
+  process.env.PELMORO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
 // The longest any single wait may take before the test fails with what it was waiting for.
 export const WAIT_MS = 15_000;
@@ -75,10 +75,25 @@ function expression(fn, arg) {
 
 // W3C WebDriver's key values, for the engines driven by WebDriver actions.
 const KEY_VALUES = {
-  Backspace: "\uE003", Tab: "\uE004", Enter: "\uE006", NumpadEnter: "\uE007", Shift: "\uE008",
-  Control: "\uE009", Alt: "\uE00A", Escape: "\uE00C", Space: " ", End: "\uE010", Home: "\uE011",
-  ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015",
-  Insert: "\uE016", Delete: "\uE017", F1: "\uE031", F4: "\uE034",
+  Backspace: "\uE003",
+  Tab: "\uE004",
+  Enter: "\uE006",
+  NumpadEnter: "\uE007",
+  Shift: "\uE008",
+  Control: "\uE009",
+  Alt: "\uE00A",
+  Escape: "\uE00C",
+  Space: " ",
+  End: "\uE010",
+  Home: "\uE011",
+  ArrowLeft: "\uE012",
+  ArrowUp: "\uE013",
+  ArrowRight: "\uE014",
+  ArrowDown: "\uE015",
+  Insert: "\uE016",
+  Delete: "\uE017",
+  F1: "\uE031",
+  F4: "\uE034",
 };
 const keyValue = (key) => {
   const value = KEY_VALUES[key] ?? ([...key].length === 1 ? key : undefined);
@@ -88,15 +103,25 @@ const keyValue = (key) => {
 // A chord such as "Shift+Insert" as one key action sequence: all down in order, up in reverse.
 function chordActions(chord) {
   const keys = chord.split("+").map(keyValue);
-  return [...keys.map((value) => ({ type: "keyDown", value })),
-          ...keys.reverse().map((value) => ({ type: "keyUp", value }))];
+  return [
+    ...keys.map((value) => ({ type: "keyDown", value })),
+    ...keys.reverse().map((value) => ({ type: "keyUp", value })),
+  ];
 }
 const textActions = (text) =>
-  [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  [...text].flatMap((value) => [
+    { type: "keyDown", value },
+    { type: "keyUp", value },
+  ]);
 function clickActions(x, y, count) {
-  const press = [{ type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }];
-  return [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 },
-          ...Array.from({ length: count }, () => press).flat()];
+  const press = [
+    { type: "pointerDown", button: 0 },
+    { type: "pointerUp", button: 0 },
+  ];
+  return [
+    { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 },
+    ...Array.from({ length: count }, () => press).flat(),
+  ];
 }
 
 async function poll(what, check, timeoutMs = WAIT_MS) {
@@ -125,7 +150,10 @@ class Tab {
 
   // Loaded, the core ready and the form taking commands.
   async ready() {
-    await this.waitFor("the page to be ready", () => document.documentElement.dataset.ready === "true");
+    await this.waitFor(
+      "the page to be ready",
+      () => document.documentElement.dataset.ready === "true",
+    );
     await this.afterReady?.();
   }
 
@@ -147,12 +175,15 @@ class Tab {
 
   // A real press of the primary button at the middle of the control (count 2: a double click).
   async click(role, name, count = 1) {
-    const { x, y } = await this.evaluate(([r, n]) => {
-      const element = locate(r, n);
-      element.scrollIntoView({ block: "nearest", inline: "nearest" });
-      const box = element.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-    }, [role, name]);
+    const { x, y } = await this.evaluate(
+      ([r, n]) => {
+        const element = locate(r, n);
+        element.scrollIntoView({ block: "nearest", inline: "nearest" });
+        const box = element.getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      },
+      [role, name],
+    );
     await this.clickAt(x, y, count);
   }
 
@@ -228,17 +259,35 @@ class ChromiumTab extends Tab {
     return tab;
   }
 
-  run(source) { return this.page.evaluate(source); }
-  async goto(url) { await this.page.goto(url); }
-  async reload() { await this.page.reload(); }
-  press(chord) { return this.page.keyboard.press(chord); }
-  type(text) { return this.page.keyboard.type(text); }
-  clickAt(x, y, count) { return this.page.mouse.click(x, y, { clickCount: count }); }
-  setClipboard(text) { return this.page.evaluate((t) => navigator.clipboard.writeText(t), text); }
+  run(source) {
+    return this.page.evaluate(source);
+  }
+  async goto(url) {
+    await this.page.goto(url);
+  }
+  async reload() {
+    await this.page.reload();
+  }
+  press(chord) {
+    return this.page.keyboard.press(chord);
+  }
+  type(text) {
+    return this.page.keyboard.type(text);
+  }
+  clickAt(x, y, count) {
+    return this.page.mouse.click(x, y, { clickCount: count });
+  }
+  setClipboard(text) {
+    return this.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  }
 }
 
 async function startChromium() {
-  const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: CHROMIUM_ARGS,
+    headless: true,
+  });
   const engine = { name: "chromium" };
   const options = { locale: "en-US", permissions: ["clipboard-read", "clipboard-write"] };
   engine.open = async () => {
@@ -249,10 +298,17 @@ async function startChromium() {
     const profile = await mkdtemp(join(tmpdir(), "pelmoro-chromium-"));
     try {
       const context = await chromium.launchPersistentContext(profile, {
-        executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
+        executablePath: CHROMIUM,
+        args: CHROMIUM_ARGS,
+        headless: true,
+        ...options,
       });
       return ChromiumTab.open(engine, context, async () => {
-        try { await context.close(); } finally { await rm(profile, { recursive: true, force: true }); }
+        try {
+          await context.close();
+        } finally {
+          await rm(profile, { recursive: true, force: true });
+        }
       });
     } catch (error) {
       await rm(profile, { recursive: true, force: true });
@@ -266,12 +322,19 @@ async function startChromium() {
 // --- Firefox ESR: puppeteer-core over WebDriver BiDi -----------------------------------------
 
 // The page's clipboard without a user's gesture, for the tests to put texts on it.
-const FIREFOX_PREFS = { "dom.events.testing.asyncClipboard": true, "intl.locale.requested": "en-US" };
+const FIREFOX_PREFS = {
+  "dom.events.testing.asyncClipboard": true,
+  "intl.locale.requested": "en-US",
+};
 
 async function launchFirefox(profile) {
   return puppeteer.launch({
-    browser: "firefox", executablePath: FIREFOX, headless: true, userDataDir: profile,
-    extraPrefsFirefox: FIREFOX_PREFS, protocolTimeout: 30_000,
+    browser: "firefox",
+    executablePath: FIREFOX,
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: FIREFOX_PREFS,
+    protocolTimeout: 30_000,
   });
 }
 
@@ -289,18 +352,37 @@ class FirefoxTab extends Tab {
     return tab;
   }
 
-  run(source) { return this.page.evaluate(source); }
-  async goto(url) { await this.page.goto(url); }
-  async reload() { await this.page.reload(); }
+  run(source) {
+    return this.page.evaluate(source);
+  }
+  async goto(url) {
+    await this.page.goto(url);
+  }
+  async reload() {
+    await this.page.reload();
+  }
   actions(type, list) {
     return this.page.mainFrame().browsingContext.performActions([
-      { type, id: type === "key" ? "keys" : "mouse", ...(type === "pointer" ? { parameters: { pointerType: "mouse" } } : {}), actions: list },
+      {
+        type,
+        id: type === "key" ? "keys" : "mouse",
+        ...(type === "pointer" ? { parameters: { pointerType: "mouse" } } : {}),
+        actions: list,
+      },
     ]);
   }
-  press(chord) { return this.actions("key", chordActions(chord)); }
-  type(text) { return this.actions("key", textActions(text)); }
-  clickAt(x, y, count) { return this.actions("pointer", clickActions(x, y, count)); }
-  setClipboard(text) { return this.page.evaluate((t) => navigator.clipboard.writeText(t), text); }
+  press(chord) {
+    return this.actions("key", chordActions(chord));
+  }
+  type(text) {
+    return this.actions("key", textActions(text));
+  }
+  clickAt(x, y, count) {
+    return this.actions("pointer", clickActions(x, y, count));
+  }
+  setClipboard(text) {
+    return this.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  }
 }
 
 async function startFirefox() {
@@ -323,7 +405,11 @@ async function startFirefox() {
     try {
       ownBrowser = await launchFirefox(own);
       return await FirefoxTab.open(engine, ownBrowser.defaultBrowserContext(), async () => {
-        try { await ownBrowser.close(); } finally { await rm(own, { recursive: true, force: true }); }
+        try {
+          await ownBrowser.close();
+        } finally {
+          await rm(own, { recursive: true, force: true });
+        }
       });
     } catch (error) {
       await ownBrowser?.close();
@@ -332,7 +418,11 @@ async function startFirefox() {
     }
   };
   engine.close = async () => {
-    try { await browser.close(); } finally { await rm(profile, { recursive: true, force: true }); }
+    try {
+      await browser.close();
+    } finally {
+      await rm(profile, { recursive: true, force: true });
+    }
   };
   return engine;
 }
@@ -352,8 +442,11 @@ function freePort() {
 
 // A display of its own: Xvfb picks a free number and writes it to the descriptor it is given.
 async function startXvfb() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                     { stdio: ["ignore", "ignore", "ignore", "pipe"], detached: true });
+  const xvfb = spawn(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"], detached: true },
+  );
   const display = await new Promise((done, fail) => {
     let text = "";
     const timer = setTimeout(() => fail(new Error("Xvfb gave no display")), WAIT_MS);
@@ -396,7 +489,8 @@ function stopGroup(child) {
 class WebKitTab extends Tab {
   async command(method, path, body) {
     const response = await fetch(`${this.base}${path}`, {
-      method, headers: { "content-type": "application/json" },
+      method,
+      headers: { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(60_000),
     });
@@ -406,7 +500,10 @@ class WebKitTab extends Tab {
   }
 
   run(source) {
-    return this.command("POST", `${this.session}/execute/sync`, { script: `return ${source};`, args: [] });
+    return this.command("POST", `${this.session}/execute/sync`, {
+      script: `return ${source};`,
+      args: [],
+    });
   }
   // What cannot be installed before the page's scripts is installed as soon as it is ready:
   // the page's own errors and policy reports while it is used, and a count of the events the
@@ -423,36 +520,55 @@ class WebKitTab extends Tab {
   }
   // Sends, then waits until the page has handled counts[kind] more events of each kind.
   async handled(counts, send) {
-    const read = () => this.run(`globalThis.__pelmoroHandled ? { ...globalThis.__pelmoroHandled } : null`);
+    const read = () =>
+      this.run(`globalThis.__pelmoroHandled ? { ...globalThis.__pelmoroHandled } : null`);
     const before = await read();
     await send();
     if (!before) return;
-    const what = Object.entries(counts).map(([kind, count]) => `${count} ${kind}`).join(", ");
+    const what = Object.entries(counts)
+      .map(([kind, count]) => `${count} ${kind}`)
+      .join(", ");
     await poll(`the page to handle ${what}`, async () => {
       const now = await read();
-      return !now || Object.entries(counts).every(([kind, count]) => now[kind] >= before[kind] + count);
+      return (
+        !now || Object.entries(counts).every(([kind, count]) => now[kind] >= before[kind] + count)
+      );
     });
   }
 
-  goto(url) { return this.command("POST", `${this.session}/url`, { url }); }
-  reload() { return this.command("POST", `${this.session}/refresh`, {}); }
+  goto(url) {
+    return this.command("POST", `${this.session}/url`, { url });
+  }
+  reload() {
+    return this.command("POST", `${this.session}/refresh`, {});
+  }
   actions(list) {
     return this.command("POST", `${this.session}/actions`, { actions: list });
   }
   pressByDriver(chord) {
     const actions = chordActions(chord);
-    return this.handled({ keyup: actions.length / 2 }, () => this.actions([{ type: "key", id: "keys", actions }]));
+    return this.handled({ keyup: actions.length / 2 }, () =>
+      this.actions([{ type: "key", id: "keys", actions }]),
+    );
   }
   // Each character typed into a text box asks to go in (beforeinput), whether it is let in or not.
   type(text) {
     const count = [...text].length;
-    return this.handled({ keyup: count, beforeinput: count },
-                        () => this.actions([{ type: "key", id: "keys", actions: textActions(text) }]));
+    return this.handled({ keyup: count, beforeinput: count }, () =>
+      this.actions([{ type: "key", id: "keys", actions: textActions(text) }]),
+    );
   }
   clickAt(x, y, count) {
-    return this.handled({ pointerup: count }, () => this.actions([
-      { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: clickActions(x, y, count) },
-    ]));
+    return this.handled({ pointerup: count }, () =>
+      this.actions([
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: clickActions(x, y, count),
+        },
+      ]),
+    );
   }
   // The X clipboard: WebKit's own clipboard interface would need a setting and turns U+00A0
   // into a space. xclip stays in the background as the selection's owner until the next text
@@ -461,20 +577,32 @@ class WebKitTab extends Tab {
   async setClipboard(text) {
     const env = { ...process.env, DISPLAY: this.engine.display };
     // Putting in: xclip's background owner must not hold a pipe of ours, or it never closes.
-    const put = () => new Promise((done, fail) => {
-      const child = spawn("xclip", ["-selection", "clipboard", "-i"], { env, stdio: ["pipe", "ignore", "ignore"] });
-      child.once("error", fail);
-      child.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xclip ended with ${code}`))));
-      child.stdin.end(text);
-    });
-    const read = () => new Promise((done, fail) => {
-      const child = spawn("xclip", ["-selection", "clipboard", "-o"], { env, stdio: ["ignore", "pipe", "ignore"] });
-      let output = "";
-      child.stdout.setEncoding("utf-8");
-      child.stdout.on("data", (chunk) => { output += chunk; });
-      child.once("error", fail);
-      child.once("close", () => done(output));
-    });
+    const put = () =>
+      new Promise((done, fail) => {
+        const child = spawn("xclip", ["-selection", "clipboard", "-i"], {
+          env,
+          stdio: ["pipe", "ignore", "ignore"],
+        });
+        child.once("error", fail);
+        child.once("exit", (code) =>
+          code === 0 ? done() : fail(new Error(`xclip ended with ${code}`)),
+        );
+        child.stdin.end(text);
+      });
+    const read = () =>
+      new Promise((done, fail) => {
+        const child = spawn("xclip", ["-selection", "clipboard", "-o"], {
+          env,
+          stdio: ["ignore", "pipe", "ignore"],
+        });
+        let output = "";
+        child.stdout.setEncoding("utf-8");
+        child.stdout.on("data", (chunk) => {
+          output += chunk;
+        });
+        child.once("error", fail);
+        child.once("close", () => done(output));
+      });
     await put();
     await poll("the X clipboard to hold the text", async () => (await read()) === text);
   }
@@ -484,12 +612,31 @@ class WebKitTab extends Tab {
   async press(chord) {
     if (chord !== "NumpadEnter") return this.pressByDriver(chord);
     const env = { ...process.env, DISPLAY: this.engine.display };
-    await this.handled({ keyup: 1 }, () => new Promise((done, fail) => {
-      const child = spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowfocus", "--sync", "key", "KP_Enter"],
-                          { env, stdio: "ignore" });
-      child.once("error", fail);
-      child.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xdotool ended with ${code}`))));
-    }));
+    await this.handled(
+      { keyup: 1 },
+      () =>
+        new Promise((done, fail) => {
+          const child = spawn(
+            "xdotool",
+            [
+              "search",
+              "--sync",
+              "--onlyvisible",
+              "--class",
+              "MiniBrowser",
+              "windowfocus",
+              "--sync",
+              "key",
+              "KP_Enter",
+            ],
+            { env, stdio: "ignore" },
+          );
+          child.once("error", fail);
+          child.once("exit", (code) =>
+            code === 0 ? done() : fail(new Error(`xdotool ended with ${code}`)),
+          );
+        }),
+    );
   }
 }
 
@@ -497,7 +644,8 @@ class WebKitTab extends Tab {
 const NARROW_GTK_STYLE = "window, headerbar, box, entry, button { min-width: 0; }\n";
 
 // Removes a folder a browser wrote, also while one of its helpers is still letting go of it.
-const removeFolder = (folder) => rm(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+const removeFolder = (folder) =>
+  rm(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 
 async function startWebKit() {
   const home = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
@@ -516,9 +664,14 @@ async function startWebKit() {
     await mkdir(join(home, "config", "gtk-3.0"), { recursive: true });
     await writeFile(join(home, "config", "gtk-3.0", "gtk.css"), NARROW_GTK_STYLE);
     const env = {
-      ...process.env, DISPLAY: xvfb.display, HOME: home, XDG_CONFIG_HOME: join(home, "config"),
-      XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
-      GTK_USE_PORTAL: "0", NO_AT_BRIDGE: "1",
+      ...process.env,
+      DISPLAY: xvfb.display,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+      GTK_USE_PORTAL: "0",
+      NO_AT_BRIDGE: "1",
       // No session bus: GLib would otherwise start one for the display, with portals that
       // outlive the browser and hold a mount in the folder.
       DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home, "no-bus")}`,
@@ -527,7 +680,11 @@ async function startWebKit() {
     driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });
     const base = `http://127.0.0.1:${port}`;
     await poll("WebKitWebDriver to listen", () =>
-      fetch(`${base}/status`).then((r) => r.ok, () => false));
+      fetch(`${base}/status`).then(
+        (r) => r.ok,
+        () => false,
+      ),
+    );
     const engine = { name: "webkit", display: xvfb.display };
     engine.open = async () => {
       const tab = new WebKitTab(engine);
@@ -554,13 +711,25 @@ async function startWebKit() {
       // A private window would write nothing; this one keeps its data in a folder of its own.
       const own = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
       try {
-        const browser = spawn(MINIBROWSER, ["--enable-write-console-messages-to-stdout=true", url], {
-          env: { ...env, HOME: own, XDG_DATA_HOME: join(own, "data"), XDG_CACHE_HOME: join(own, "cache") },
-          stdio: ["ignore", "ignore", "pipe"], detached: true,
-        });
+        const browser = spawn(
+          MINIBROWSER,
+          ["--enable-write-console-messages-to-stdout=true", url],
+          {
+            env: {
+              ...env,
+              HOME: own,
+              XDG_DATA_HOME: join(own, "data"),
+              XDG_CACHE_HOME: join(own, "cache"),
+            },
+            stdio: ["ignore", "ignore", "pipe"],
+            detached: true,
+          },
+        );
         let output = "";
         browser.stderr.setEncoding("utf-8");
-        browser.stderr.on("data", (chunk) => { output += chunk; });
+        browser.stderr.on("data", (chunk) => {
+          output += chunk;
+        });
         const closed = new Promise((done) => browser.stderr.once("close", done));
         try {
           await loaded();

@@ -5,7 +5,14 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { ENGINE_NAMES, openTab, startEngine } from "./engines.mjs";
-import { FIELD_NAMES, INPUTS, RESULT_NAMES, calcAnswers, fileUrl, startServer } from "./support.mjs";
+import {
+  FIELD_NAMES,
+  INPUTS,
+  RESULT_NAMES,
+  calcAnswers,
+  fileUrl,
+  startServer,
+} from "./support.mjs";
 
 const ENGINES = process.env.PELMORO_ENGINE ? [process.env.PELMORO_ENGINE] : ENGINE_NAMES;
 // Generous: a test that hangs fails with its own name well before ctest's limit.
@@ -15,9 +22,15 @@ const TEST_TIMEOUT_MS = 90_000;
 // page puts it there once the core is loaded, unless the player has already chosen a control).
 async function started(tab) {
   await tab.ready();
-  await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
-  await tab.waitFor("the first focus in Metallo posseduto",
-                    (name) => nameOf(document.activeElement) === name, INPUTS.metalStock);
+  await tab.evaluate(
+    () =>
+      new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))),
+  );
+  await tab.waitFor(
+    "the first focus in Metallo posseduto",
+    (name) => nameOf(document.activeElement) === name,
+    INPUTS.metalStock,
+  );
 }
 
 const roleOf = (name) => (FIELD_NAMES.indexOf(name) % 3 === 1 ? "spinbutton" : "textbox");
@@ -31,12 +44,15 @@ async function typeInto(tab, name, text) {
 }
 // Puts a text into a control whole, as a paste does, past the typing rules.
 function putInto(tab, name, text) {
-  return tab.evaluate(([role, n, value]) => {
-    const input = locate(role, n);
-    input.focus();
-    input.value = value;
-    input.dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));
-  }, [roleOf(name), name, text]);
+  return tab.evaluate(
+    ([role, n, value]) => {
+      const input = locate(role, n);
+      input.focus();
+      input.value = value;
+      input.dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));
+    },
+    [roleOf(name), name, text],
+  );
 }
 // Pastes a text by the keyboard, through the system's clipboard.
 async function pasteInto(tab, name, text) {
@@ -51,20 +67,26 @@ const results = (tab) => Promise.all(RESULT_NAMES.map((name) => tab.value("textb
 
 // Fills the ten inputs with any texts at once, as if each had been pasted.
 function fillFields(tab, fields) {
-  return tab.evaluate(([names, values]) => {
-    names.forEach((name, index) => {
-      const input = locate(index % 3 === 1 ? "spinbutton" : "textbox", name);
-      input.value = values[index];
-      input.dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));
-    });
-  }, [FIELD_NAMES, fields]);
+  return tab.evaluate(
+    ([names, values]) => {
+      names.forEach((name, index) => {
+        const input = locate(index % 3 === 1 ? "spinbutton" : "textbox", name);
+        input.value = values[index];
+        input.dispatchEvent(
+          new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }),
+        );
+      });
+    },
+    [FIELD_NAMES, fields],
+  );
 }
 
 // The message of the error box on show, as a screen reader reads its description.
-const errorMessage = (tab) => tab.evaluate(() => {
-  const dialog = locate("alertdialog", "Pelmoro by Tomvar");
-  return document.getElementById(dialog.getAttribute("aria-describedby")).textContent;
-});
+const errorMessage = (tab) =>
+  tab.evaluate(() => {
+    const dialog = locate("alertdialog", "Pelmoro by Tomvar");
+    return document.getElementById(dialog.getAttribute("aria-describedby")).textContent;
+  });
 
 // The page's answer to one calculation, in pelmoro-calc's form.
 async function pageAnswer(tab) {
@@ -76,28 +98,47 @@ async function pageAnswer(tab) {
 }
 
 // What the page's live region said, one entry per change, since the last call.
-const startListening = (tab) => tab.evaluate(() => {
-  const region = only("status");
-  globalThis.heard = [];
-  new MutationObserver(() => globalThis.heard.push(region.textContent))
-    .observe(region, { childList: true, characterData: true, subtree: true });
-});
+const startListening = (tab) =>
+  tab.evaluate(() => {
+    const region = only("status");
+    globalThis.heard = [];
+    new MutationObserver(() => globalThis.heard.push(region.textContent)).observe(region, {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
+  });
 const heard = (tab) => tab.evaluate(() => globalThis.heard.splice(0));
 
 const WORKED_EXAMPLES = [
-  { name: "metal level 1 to 100", fields: { [INPUTS.metalRequirement]: "100" },
-    shown: { "Metallo: giorni": "0", "Metallo: ore": "1", "Metallo: minuti": "54" } },
-  { name: "crystal 500 at level 5 to 10000",
-    fields: { [INPUTS.crystalStock]: "500", [INPUTS.crystalLevel]: "5",
-              [INPUTS.crystalRequirement]: "10000" },
-    shown: { "Cristallo: giorni": "2", "Cristallo: ore": "7", "Cristallo: minuti": "33" } },
-  { name: "deuterium level 10 at 40 °C to 50000",
-    fields: { [INPUTS.deuteriumLevel]: "10", [INPUTS.temperature]: "40",
-              [INPUTS.deuteriumRequirement]: "50000" },
-    shown: { "Deuterio: giorni": "6", "Deuterio: ore": "16", "Deuterio: minuti": "39" } },
-  { name: "metal level 10 to 1000000",
+  {
+    name: "metal level 1 to 100",
+    fields: { [INPUTS.metalRequirement]: "100" },
+    shown: { "Metallo: giorni": "0", "Metallo: ore": "1", "Metallo: minuti": "54" },
+  },
+  {
+    name: "crystal 500 at level 5 to 10000",
+    fields: {
+      [INPUTS.crystalStock]: "500",
+      [INPUTS.crystalLevel]: "5",
+      [INPUTS.crystalRequirement]: "10000",
+    },
+    shown: { "Cristallo: giorni": "2", "Cristallo: ore": "7", "Cristallo: minuti": "33" },
+  },
+  {
+    name: "deuterium level 10 at 40 °C to 50000",
+    fields: {
+      [INPUTS.deuteriumLevel]: "10",
+      [INPUTS.temperature]: "40",
+      [INPUTS.deuteriumRequirement]: "50000",
+    },
+    shown: { "Deuterio: giorni": "6", "Deuterio: ore": "16", "Deuterio: minuti": "39" },
+  },
+  {
+    name: "metal level 10 to 1000000",
     fields: { [INPUTS.metalLevel]: "10", [INPUTS.metalRequirement]: "1000000" },
-    shown: { "Metallo: giorni": "52", "Metallo: ore": "4", "Metallo: minuti": "57" } },
+    shown: { "Metallo: giorni": "52", "Metallo: ore": "4", "Metallo: minuti": "57" },
+  },
 ];
 
 // Lines of pelmoro-calc's ten fields; the page's answer to each must be its answer.
@@ -134,27 +175,117 @@ const LINES = [
 const READINGS = [
   { name: "metal plain", control: INPUTS.metalLevel, text: "50", now: "50", valuetext: null },
   { name: "metal empty reads 1", control: INPUTS.metalLevel, text: "", now: "1", valuetext: "" },
-  { name: "metal decimal reads 1", control: INPUTS.metalLevel, text: "1.5", now: "1", valuetext: "1.5" },
+  {
+    name: "metal decimal reads 1",
+    control: INPUTS.metalLevel,
+    text: "1.5",
+    now: "1",
+    valuetext: "1.5",
+  },
   { name: "metal signed", control: INPUTS.metalLevel, text: "+7", now: "7", valuetext: "+7" },
-  { name: "crystal empty reads 0", control: INPUTS.crystalLevel, text: "", now: "0", valuetext: "" },
-  { name: "crystal large", control: INPUTS.crystalLevel, text: "150000", now: "150000", valuetext: null },
-  { name: "crystal letters read 0", control: INPUTS.crystalLevel, text: "abc", now: "0", valuetext: "abc" },
+  {
+    name: "crystal empty reads 0",
+    control: INPUTS.crystalLevel,
+    text: "",
+    now: "0",
+    valuetext: "",
+  },
+  {
+    name: "crystal large",
+    control: INPUTS.crystalLevel,
+    text: "150000",
+    now: "150000",
+    valuetext: null,
+  },
+  {
+    name: "crystal letters read 0",
+    control: INPUTS.crystalLevel,
+    text: "abc",
+    now: "0",
+    valuetext: "abc",
+  },
   // The whole text, TABs and all: pasting is not filtered.
-  { name: "crystal with a pasted TAB", control: INPUTS.crystalLevel, text: "1\t2", now: "0", valuetext: "1\t2" },
-  { name: "deuterium TABs around a number", control: INPUTS.deuteriumLevel, text: "\t5\t", now: "0", valuetext: "\t5\t" },
+  {
+    name: "crystal with a pasted TAB",
+    control: INPUTS.crystalLevel,
+    text: "1\t2",
+    now: "0",
+    valuetext: "1\t2",
+  },
+  {
+    name: "deuterium TABs around a number",
+    control: INPUTS.deuteriumLevel,
+    text: "\t5\t",
+    now: "0",
+    valuetext: "\t5\t",
+  },
 ];
 
 // Stepping from a pasted text with the keys.
 const STEPS = [
-  { name: "metal up at 100 stays", control: INPUTS.metalLevel, text: "100", key: "ArrowUp", shown: "100" },
-  { name: "metal down at 1 stays", control: INPUTS.metalLevel, text: "1", key: "ArrowDown", shown: "1" },
-  { name: "metal up from typed 150", control: INPUTS.metalLevel, text: "150", key: "ArrowUp", shown: "100" },
-  { name: "metal up from letters", control: INPUTS.metalLevel, text: "abc", key: "ArrowUp", shown: "2" },
-  { name: "crystal up from letters", control: INPUTS.crystalLevel, text: "abc", key: "ArrowUp", shown: "1" },
-  { name: "crystal down from 0", control: INPUTS.crystalLevel, text: "0", key: "ArrowDown", shown: "-1" },
-  { name: "crystal up at the top stays", control: INPUTS.crystalLevel, text: "2147483647", key: "ArrowUp", shown: "2147483647" },
-  { name: "deuterium down at the bottom stays", control: INPUTS.deuteriumLevel, text: "-2147483648", key: "ArrowDown", shown: "-2147483648" },
-  { name: "deuterium up from hex", control: INPUTS.deuteriumLevel, text: "$10", key: "ArrowUp", shown: "17" },
+  {
+    name: "metal up at 100 stays",
+    control: INPUTS.metalLevel,
+    text: "100",
+    key: "ArrowUp",
+    shown: "100",
+  },
+  {
+    name: "metal down at 1 stays",
+    control: INPUTS.metalLevel,
+    text: "1",
+    key: "ArrowDown",
+    shown: "1",
+  },
+  {
+    name: "metal up from typed 150",
+    control: INPUTS.metalLevel,
+    text: "150",
+    key: "ArrowUp",
+    shown: "100",
+  },
+  {
+    name: "metal up from letters",
+    control: INPUTS.metalLevel,
+    text: "abc",
+    key: "ArrowUp",
+    shown: "2",
+  },
+  {
+    name: "crystal up from letters",
+    control: INPUTS.crystalLevel,
+    text: "abc",
+    key: "ArrowUp",
+    shown: "1",
+  },
+  {
+    name: "crystal down from 0",
+    control: INPUTS.crystalLevel,
+    text: "0",
+    key: "ArrowDown",
+    shown: "-1",
+  },
+  {
+    name: "crystal up at the top stays",
+    control: INPUTS.crystalLevel,
+    text: "2147483647",
+    key: "ArrowUp",
+    shown: "2147483647",
+  },
+  {
+    name: "deuterium down at the bottom stays",
+    control: INPUTS.deuteriumLevel,
+    text: "-2147483648",
+    key: "ArrowDown",
+    shown: "-2147483648",
+  },
+  {
+    name: "deuterium up from hex",
+    control: INPUTS.deuteriumLevel,
+    text: "$10",
+    key: "ArrowUp",
+    shown: "17",
+  },
 ];
 
 const LEAVING = [
@@ -169,13 +300,16 @@ const LEAVING = [
 // control, so a typed level stays as typed behind it and is there when the focus comes back.
 const DIALOGS_OVER_A_TYPED_LEVEL = [
   { name: "About by F1", open: async (tab) => tab.press("F1"), dialog: "About" },
-  { name: "the error box by Ins", dialog: ALERT,
+  {
+    name: "the error box by Ins",
+    dialog: ALERT,
     open: async (tab) => {
       await fillFields(tab, ["x", "1", "", "", "1", "", "", "1", "", ""]);
       await tab.focus("spinbutton", INPUTS.metalLevel);
       await tab.retype("150");
       await tab.press("Insert");
-    } },
+    },
+  },
 ];
 
 const SUFFIX = "' is not a valid integer value.";
@@ -184,14 +318,26 @@ const SUFFIX = "' is not a valid integer value.";
 const MESSAGES = [
   { name: "a pasted TAB kept", text: "1\t2", shown: `'1\t2${SUFFIX}` },
   { name: "a NUL kept", text: "a\u0000b", shown: `'a\u0000b${SUFFIX}` },
-  { name: "ASCII shortened", text: "7".repeat(400),
-    shown: `'${"7".repeat(199)}\u2026${"7".repeat(29)}${SUFFIX}` },
-  { name: "no cut inside a surrogate pair", text: "\u{1F600}".repeat(300),
-    shown: `'${"\u{1F600}".repeat(99)}\u2026${"\u{1F600}".repeat(14)}${SUFFIX}` },
-  { name: "no combining mark cut from its letter", text: "e\u0301".repeat(200),
-    shown: `'${"e\u0301".repeat(99)}\u2026${"e\u0301".repeat(14)}${SUFFIX}` },
-  { name: "300 units are shown whole", text: "7".repeat(300 - 1 - SUFFIX.length),
-    shown: `'${"7".repeat(300 - 1 - SUFFIX.length)}${SUFFIX}` },
+  {
+    name: "ASCII shortened",
+    text: "7".repeat(400),
+    shown: `'${"7".repeat(199)}\u2026${"7".repeat(29)}${SUFFIX}`,
+  },
+  {
+    name: "no cut inside a surrogate pair",
+    text: "\u{1F600}".repeat(300),
+    shown: `'${"\u{1F600}".repeat(99)}\u2026${"\u{1F600}".repeat(14)}${SUFFIX}`,
+  },
+  {
+    name: "no combining mark cut from its letter",
+    text: "e\u0301".repeat(200),
+    shown: `'${"e\u0301".repeat(99)}\u2026${"e\u0301".repeat(14)}${SUFFIX}`,
+  },
+  {
+    name: "300 units are shown whole",
+    text: "7".repeat(300 - 1 - SUFFIX.length),
+    shown: `'${"7".repeat(300 - 1 - SUFFIX.length)}${SUFFIX}`,
+  },
 ];
 
 const CLEAR_BUTTONS = [
@@ -225,11 +371,21 @@ const TESTS = [
     name: "the same answers as pelmoro-calc, errors and ∞ included",
     async run(tab) {
       const expected = await calcAnswers(LINES);
-      assert.ok(expected.some((line) => line.startsWith("error\t")), "the table holds errors");
-      assert.ok(expected.some((line) => line.includes("∞")), "the table holds a ∞");
+      assert.ok(
+        expected.some((line) => line.startsWith("error\t")),
+        "the table holds errors",
+      );
+      assert.ok(
+        expected.some((line) => line.includes("∞")),
+        "the table holds a ∞",
+      );
       for (const [index, fields] of LINES.entries()) {
         await fillFields(tab, fields);
-        assert.equal(await pageAnswer(tab), expected[index], `line ${index}: ${JSON.stringify(fields)}`);
+        assert.equal(
+          await pageAnswer(tab),
+          expected[index],
+          `line ${index}: ${JSON.stringify(fields)}`,
+        );
       }
     },
   },
@@ -254,16 +410,22 @@ const TESTS = [
       await typeInto(tab, INPUTS.crystalRequirement, "10000");
       await typeInto(tab, INPUTS.deuteriumLevel, "0");
       await typeInto(tab, INPUTS.deuteriumRequirement, "10");
-      const sentence = /Metallo: 0 giorni, 0 ore, 0 minuti.*Cristallo: 2 giorni, 7 ore, 33 minuti.*Deuterio: la quantità richiesta non sarà mai raggiunta\./s;
+      const sentence =
+        /Metallo: 0 giorni, 0 ore, 0 minuti.*Cristallo: 2 giorni, 7 ore, 33 minuti.*Deuterio: la quantità richiesta non sarà mai raggiunta\./s;
       await startListening(tab);
       for (const round of ["first", "second"]) {
         await tab.press("Insert");
-        await tab.waitFor(`the ${round} sentences`, () => /Cristallo: 2 giorni/.test(only("status").textContent));
+        await tab.waitFor(`the ${round} sentences`, () =>
+          /Cristallo: 2 giorni/.test(only("status").textContent),
+        );
         const changes = await heard(tab);
         // A live region is spoken when its text changes: the same text again must come after
         // a change to something else.
         if (round === "second")
-          assert.ok(changes.some((text) => !/Cristallo: 2 giorni/.test(text)), JSON.stringify(changes));
+          assert.ok(
+            changes.some((text) => !/Cristallo: 2 giorni/.test(text)),
+            JSON.stringify(changes),
+          );
         assert.match(changes.at(-1), sentence, round);
       }
       assert.equal(await tab.focusedName(), INPUTS.deuteriumRequirement);
@@ -288,8 +450,12 @@ const TESTS = [
   {
     name: "level limits as a spin button tells them",
     async run(tab) {
-      const limits = (name) => Promise.all(["aria-valuemin", "aria-valuemax"]
-        .map((attribute) => tab.attribute("spinbutton", name, attribute)));
+      const limits = (name) =>
+        Promise.all(
+          ["aria-valuemin", "aria-valuemax"].map((attribute) =>
+            tab.attribute("spinbutton", name, attribute),
+          ),
+        );
       assert.deepEqual(await limits(INPUTS.metalLevel), ["1", "100"]);
       assert.deepEqual(await limits(INPUTS.crystalLevel), ["-2147483648", "2147483647"]);
     },
@@ -330,10 +496,16 @@ const TESTS = [
   {
     name: "level stepped by the arrow buttons, the focus first",
     async run(tab) {
-      const arrow = (name, which) => tab.evaluate(([n, w]) => {
-        const box = locate("spinbutton", n).parentElement.querySelector(`.arrow.${w}`).getBoundingClientRect();
-        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-      }, [name, which]);
+      const arrow = (name, which) =>
+        tab.evaluate(
+          ([n, w]) => {
+            const box = locate("spinbutton", n)
+              .parentElement.querySelector(`.arrow.${w}`)
+              .getBoundingClientRect();
+            return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+          },
+          [name, which],
+        );
       const clickArrow = async (name, which, count = 1) => {
         const { x, y } = await arrow(name, which);
         await tab.clickAt(x, y, count);
@@ -422,18 +594,31 @@ const TESTS = [
         walked.push(await tab.focusedName());
       }
       assert.deepEqual(walked, [
-        INPUTS.metalLevel, INPUTS.metalRequirement, INPUTS.crystalStock, INPUTS.crystalLevel,
-        INPUTS.crystalRequirement, INPUTS.deuteriumStock, INPUTS.deuteriumLevel,
-        INPUTS.temperature, INPUTS.deuteriumRequirement, "Calcola", "Reset", "About",
+        INPUTS.metalLevel,
+        INPUTS.metalRequirement,
+        INPUTS.crystalStock,
+        INPUTS.crystalLevel,
+        INPUTS.crystalRequirement,
+        INPUTS.deuteriumStock,
+        INPUTS.deuteriumLevel,
+        INPUTS.temperature,
+        INPUTS.deuteriumRequirement,
+        "Calcola",
+        "Reset",
+        "About",
       ]);
     },
   },
   {
     name: "Ins, Enter and the keypad's Enter calculate from any input and leave the focus there",
     async run(tab) {
-      for (const [name, key] of [[INPUTS.metalStock, "Insert"], [INPUTS.crystalLevel, "Enter"],
-                                 [INPUTS.temperature, "NumpadEnter"], [INPUTS.metalLevel, "NumpadEnter"],
-                                 [INPUTS.deuteriumRequirement, "Insert"]]) {
+      for (const [name, key] of [
+        [INPUTS.metalStock, "Insert"],
+        [INPUTS.crystalLevel, "Enter"],
+        [INPUTS.temperature, "NumpadEnter"],
+        [INPUTS.metalLevel, "NumpadEnter"],
+        [INPUTS.deuteriumRequirement, "Insert"],
+      ]) {
         await tab.click("button", "Reset");
         await typeInto(tab, INPUTS.metalRequirement, "100");
         await tab.focus(roleOf(name), name);
@@ -450,7 +635,11 @@ const TESTS = [
   {
     name: "F1 and the About button open About; OK, Enter and Space close it and Escape does not, the focus comes back",
     async run(tab) {
-      for (const [open, close] of [["F1", "OK"], ["About", "Enter"], ["F1", "Space"]]) {
+      for (const [open, close] of [
+        ["F1", "OK"],
+        ["About", "Enter"],
+        ["F1", "Space"],
+      ]) {
         await typeInto(tab, INPUTS.crystalStock, "7");
         if (open === "F1") await tab.press("F1");
         else await tab.click("button", "About");
@@ -508,7 +697,9 @@ const TESTS = [
         const dialog = locate("dialog", "About");
         return {
           picture: locate("img", "Pelmoro").closest("dialog") === dialog,
-          described: dialog.getAttribute("aria-describedby").split(" ")
+          described: dialog
+            .getAttribute("aria-describedby")
+            .split(" ")
             .map((id) => document.getElementById(id).textContent),
           memo: locate("textbox", "Informazioni sul programma").value,
         };
@@ -516,10 +707,20 @@ const TESTS = [
       assert.ok(about.picture);
       assert.deepEqual(about.described, ["Pelmoro", "by Tomvar", "Versione 1.4"]);
       assert.deepEqual(about.memo.split("\n"), [
-        "INUtility sviluppata x il mondo di ", "www.example.org.", "Programma completamente ",
-        "freeware.", "Realizzazione NON retribuita.", "", "Tomvar è l'ideatore e il realizzatore ",
-        "del programma.", "Se avete bisogno anche voi di un ", "programma su misura o ",
-        "semplicemente per info ", "tomvar@example.org.", "", "Buon Lavoro...",
+        "INUtility sviluppata x il mondo di ",
+        "www.example.org.",
+        "Programma completamente ",
+        "freeware.",
+        "Realizzazione NON retribuita.",
+        "",
+        "Tomvar è l'ideatore e il realizzatore ",
+        "del programma.",
+        "Se avete bisogno anche voi di un ",
+        "programma su misura o ",
+        "semplicemente per info ",
+        "tomvar@example.org.",
+        "",
+        "Buon Lavoro...",
       ]);
     },
   },
@@ -592,7 +793,10 @@ const TESTS = [
       await tab.evaluate(() => navigator.serviceWorker.ready.then(() => true));
       await tab.reload();
       await started(tab);
-      await tab.waitFor("the service worker to control the page", () => navigator.serviceWorker.controller !== null);
+      await tab.waitFor(
+        "the service worker to control the page",
+        () => navigator.serviceWorker.controller !== null,
+      );
       await server.close();
       await tab.reload();
       await started(tab);
@@ -641,18 +845,24 @@ for (const engineName of ENGINES) {
     }
 
     if (engineName === "webkit") {
-      test("webkit: no console error while the served page loads", { timeout: TEST_TIMEOUT_MS }, async () => {
-        const own = await startServer();
-        try {
-          // The service worker fetches the site's last file once the page's scripts have run.
-          const fetched = new Promise((done) => own.server.on("request", (request) => {
-            if (request.url.endsWith("/sw.js")) done();
-          }));
-          assert.deepEqual(await engine.consoleOnLoad(own.url, () => fetched), [], "served");
-        } finally {
-          await own.close();
-        }
-      });
+      test(
+        "webkit: no console error while the served page loads",
+        { timeout: TEST_TIMEOUT_MS },
+        async () => {
+          const own = await startServer();
+          try {
+            // The service worker fetches the site's last file once the page's scripts have run.
+            const fetched = new Promise((done) =>
+              own.server.on("request", (request) => {
+                if (request.url.endsWith("/sw.js")) done();
+              }),
+            );
+            assert.deepEqual(await engine.consoleOnLoad(own.url, () => fetched), [], "served");
+          } finally {
+            await own.close();
+          }
+        },
+      );
     }
   });
 }

@@ -8,12 +8,22 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import * as chromeLauncher from "chrome-launcher";
 import lighthouse from "lighthouse";
-import { CHROMIUM, CHROMIUM_ARGS, SITE, fillFields, launch, openPage, results, startServer } from "./support.mjs";
+import {
+  CHROMIUM,
+  CHROMIUM_ARGS,
+  SITE,
+  fillFields,
+  launch,
+  openPage,
+  results,
+  startServer,
+} from "./support.mjs";
 
 // Each figure goes to the test's output and, for scripts/test to show, to PELMORO_FIGURES_FILE.
 function report(line) {
   console.log(line);
-  if (process.env.PELMORO_FIGURES_FILE) appendFileSync(process.env.PELMORO_FIGURES_FILE, `${line}\n`);
+  if (process.env.PELMORO_FIGURES_FILE)
+    appendFileSync(process.env.PELMORO_FIGURES_FILE, `${line}\n`);
 }
 
 let server;
@@ -41,18 +51,34 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
   const browser = await launch();
   const page = await openPage(await browser.newContext(), server.url);
   // The widest deficit at the slowest mines: the most passes a calculation can take.
-  await fillFields(page, ["-2147483648", "1", "2147483647", "-2147483648", "0", "2147483647",
-                          "-2147483648", "1", "2147483647", "639"]);
+  await fillFields(page, [
+    "-2147483648",
+    "1",
+    "2147483647",
+    "-2147483648",
+    "0",
+    "2147483647",
+    "-2147483648",
+    "1",
+    "2147483647",
+    "639",
+  ]);
   await page.evaluate(() => {
     globalThis.paintTimes = [];
-    window.addEventListener("keydown", (event) => {
-      if (event.key !== "Insert") return;
-      const pressed = performance.now();
-      // The frame's callbacks run before it is painted; a task queued from them runs after.
-      requestAnimationFrame(() => setTimeout(() => {
-        globalThis.paintTimes.push(performance.now() - pressed);
-      }));
-    }, true);
+    window.addEventListener(
+      "keydown",
+      (event) => {
+        if (event.key !== "Insert") return;
+        const pressed = performance.now();
+        // The frame's callbacks run before it is painted; a task queued from them runs after.
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            globalThis.paintTimes.push(performance.now() - pressed);
+          }),
+        );
+      },
+      true,
+    );
   });
   const rounds = 30;
   for (let round = 0; round < rounds; round += 1) {
@@ -62,15 +88,27 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
   const shown = (await results(page)).join(" ");
   const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
   const calculation = await page.evaluate(() => {
-    const texts = ["-2147483648", "1", "2147483647", "-2147483648", "0", "2147483647",
-                   "-2147483648", "1", "2147483647", "639"];
+    const texts = [
+      "-2147483648",
+      "1",
+      "2147483647",
+      "-2147483648",
+      "0",
+      "2147483647",
+      "-2147483648",
+      "1",
+      "2147483647",
+      "639",
+    ];
     const started = performance.now();
     for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(texts);
     return (performance.now() - started) / 100;
   });
-  report(`worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
-              `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +
-              `slowest ${times[rounds - 1].toFixed(1)} ms (one frame is 16.7 ms)`);
+  report(
+    `worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
+      `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +
+      `slowest ${times[rounds - 1].toFixed(1)} ms (one frame is 16.7 ms)`,
+  );
   assert.deepEqual(page.problems, []);
   await browser.close();
 });
@@ -87,21 +125,35 @@ test("Lighthouse: performance, accessibility, best practices and SEO of the serv
       logLevel: "error",
       onlyCategories: ["performance", "accessibility", "best-practices", "seo"],
     });
-    const scores = Object.fromEntries(Object.entries(lhr.categories)
-      .map(([id, category]) => [id, Math.round(category.score * 100)]));
-    report(`Lighthouse ${lhr.lighthouseVersion}: ` +
-                Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(", "));
+    const scores = Object.fromEntries(
+      Object.entries(lhr.categories).map(([id, category]) => [
+        id,
+        Math.round(category.score * 100),
+      ]),
+    );
+    report(
+      `Lighthouse ${lhr.lighthouseVersion}: ` +
+        Object.entries(scores)
+          .map(([id, score]) => `${id} ${score}`)
+          .join(", "),
+    );
     for (const [id, category] of Object.entries(lhr.categories)) {
       for (const ref of category.auditRefs) {
         const audit = lhr.audits[ref.id];
         if (ref.weight > 0 && audit.score !== null && audit.score < 1)
-          console.log(`  ${id}: ${audit.id} ${audit.score} ${audit.displayValue ?? ""} ` +
-                      JSON.stringify(audit.details?.items ?? []));
+          console.log(
+            `  ${id}: ${audit.id} ${audit.score} ${audit.displayValue ?? ""} ` +
+              JSON.stringify(audit.details?.items ?? []),
+          );
       }
     }
     const work = lhr.audits["mainthread-work-breakdown"];
-    console.log(`  main-thread work ${work.displayValue}: ` + (work.details?.items ?? [])
-      .map((item) => `${item.groupLabel} ${Math.round(item.duration)} ms`).join(", "));
+    console.log(
+      `  main-thread work ${work.displayValue}: ` +
+        (work.details?.items ?? [])
+          .map((item) => `${item.groupLabel} ${Math.round(item.duration)} ms`)
+          .join(", "),
+    );
     for (const id of ["accessibility", "best-practices", "seo"]) assert.equal(scores[id], 100, id);
   } finally {
     await chrome.kill();

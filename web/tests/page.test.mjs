@@ -7,7 +7,15 @@ import { readFile } from "node:fs/promises";
 import { after, afterEach, before, describe, test } from "node:test";
 import { createRequire } from "node:module";
 import {
-  INPUTS, box, button, control, launch, launchPersistent, level, openPage, startServer,
+  INPUTS,
+  box,
+  button,
+  control,
+  launch,
+  launchPersistent,
+  level,
+  openPage,
+  startServer,
 } from "./support.mjs";
 
 const require = createRequire(import.meta.url);
@@ -42,11 +50,13 @@ async function freshPage(options = {}) {
 // A deadline for each test, well inside ctest's, so that a hang fails the test by its name.
 const DEADLINE = { timeout: 90_000 };
 
-const openDialogName = (page) => page.evaluate(() => {
-  const dialog = document.querySelector("dialog[open]");
-  return dialog ? document.getElementById(dialog.getAttribute("aria-labelledby")).textContent : null;
-});
-
+const openDialogName = (page) =>
+  page.evaluate(() => {
+    const dialog = document.querySelector("dialog[open]");
+    return dialog
+      ? document.getElementById(dialog.getAttribute("aria-labelledby")).textContent
+      : null;
+  });
 
 // Types into a control as a user does: it enters by Tab-like focus (text selected), keys follow.
 async function typeInto(page, name, text) {
@@ -56,8 +66,6 @@ async function typeInto(page, name, text) {
   if (text === "") await page.keyboard.press("Delete");
   else await page.keyboard.type(text);
 }
-
-
 
 describe("level controls", () => {
   test("a held arrow repeats, and only while the pointer stays on it", DEADLINE, async () => {
@@ -76,36 +84,48 @@ describe("level controls", () => {
     assert.equal(await spin.inputValue(), off, "released off the arrow: no last step");
     await page.closeAll();
   });
-
 });
 
 describe("commands", () => {
-  test("a megabyte pasted into a box gives the conversion error, and the tab goes on", DEADLINE, async () => {
-    const page = await freshPage({ permissions: ["clipboard-read", "clipboard-write"] });
-    const megabyte = "7".repeat(1 << 20);
-    await page.evaluate((text) => navigator.clipboard.writeText(text), megabyte);
-    await box(page, INPUTS.metalStock).focus();
-    await page.keyboard.press("ControlOrMeta+V");
-    const started = Date.now();
-    await page.keyboard.press("Insert");
-    await page.getByRole("alertdialog", { name: "Pelmoro by Tomvar" }).waitFor();
-    const message = await page.locator("#errorbox-message").textContent();
-    console.log(`a megabyte's conversion error shown in ${Date.now() - started} ms`);
-    // Shortened in the middle as the window's error box shows it.
-    assert.equal(message, `'${"7".repeat(199)}\u2026${"7".repeat(29)}' is not a valid integer value.`);
-    await page.keyboard.press("Enter");
-    assert.equal(await openDialogName(page), null);
-    // The box laid out a megabyte again as the page behind the dialog came back; keys that
-    // Playwright sends meanwhile can go astray, so the test waits for the next frames.
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    await typeInto(page, INPUTS.metalStock, "");
-    assert.equal(await box(page, INPUTS.metalStock).inputValue(), "");
-    await typeInto(page, INPUTS.metalRequirement, "100");
-    await page.keyboard.press("Insert");
-    assert.equal(await openDialogName(page), null, await page.locator("#errorbox-message").textContent());
-    assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
-    await page.closeAll();
-  });
+  test(
+    "a megabyte pasted into a box gives the conversion error, and the tab goes on",
+    DEADLINE,
+    async () => {
+      const page = await freshPage({ permissions: ["clipboard-read", "clipboard-write"] });
+      const megabyte = "7".repeat(1 << 20);
+      await page.evaluate((text) => navigator.clipboard.writeText(text), megabyte);
+      await box(page, INPUTS.metalStock).focus();
+      await page.keyboard.press("ControlOrMeta+V");
+      const started = Date.now();
+      await page.keyboard.press("Insert");
+      await page.getByRole("alertdialog", { name: "Pelmoro by Tomvar" }).waitFor();
+      const message = await page.locator("#errorbox-message").textContent();
+      console.log(`a megabyte's conversion error shown in ${Date.now() - started} ms`);
+      // Shortened in the middle as the window's error box shows it.
+      assert.equal(
+        message,
+        `'${"7".repeat(199)}\u2026${"7".repeat(29)}' is not a valid integer value.`,
+      );
+      await page.keyboard.press("Enter");
+      assert.equal(await openDialogName(page), null);
+      // The box laid out a megabyte again as the page behind the dialog came back; keys that
+      // Playwright sends meanwhile can go astray, so the test waits for the next frames.
+      await page.evaluate(
+        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+      );
+      await typeInto(page, INPUTS.metalStock, "");
+      assert.equal(await box(page, INPUTS.metalStock).inputValue(), "");
+      await typeInto(page, INPUTS.metalRequirement, "100");
+      await page.keyboard.press("Insert");
+      assert.equal(
+        await openDialogName(page),
+        null,
+        await page.locator("#errorbox-message").textContent(),
+      );
+      assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+      await page.closeAll();
+    },
+  );
 });
 
 describe("where it runs", () => {
@@ -118,7 +138,9 @@ describe("where it runs", () => {
       const session = await page.context().newCDPSession(page);
       const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
       assert.deepEqual(installabilityErrors, []);
-      const manifest = await (await page.request.get(new URL("manifest.webmanifest", server.url).href)).json();
+      const manifest = await (
+        await page.request.get(new URL("manifest.webmanifest", server.url).href)
+      ).json();
       assert.equal(manifest.lang, "it");
       assert.ok(manifest.icons.some((icon) => icon.sizes === "512x512"));
     } finally {
@@ -148,7 +170,10 @@ describe("where it runs", () => {
       await typeInto(page, INPUTS.crystalRequirement, "10000");
       await page.keyboard.press("Insert");
       assert.equal(await box(page, "Cristallo: minuti").inputValue(), "33");
-      assert.ok(requests.every((url) => url.startsWith(own.url)), `only the page's own files: ${requests}`);
+      assert.ok(
+        requests.every((url) => url.startsWith(own.url)),
+        `only the page's own files: ${requests}`,
+      );
       assert.deepEqual(page.problems, []);
     } finally {
       await close();
@@ -156,24 +181,34 @@ describe("where it runs", () => {
     }
   });
 
-  test("a 360 × 640 phone: nothing scrolls sideways, every control is reached", DEADLINE, async () => {
-    const page = await freshPage({ viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true });
-    const width = await page.evaluate(() => document.documentElement.scrollWidth);
-    assert.ok(width <= 360, `the page is ${width} px wide`);
-    const controls = page.locator(".window input, .window button, .window .arrow");
-    for (let index = 0; index < await controls.count(); index += 1) {
-      const target = controls.nth(index);
-      await target.scrollIntoViewIfNeeded();
-      const where = await target.boundingBox();
-      const name = await target.evaluate((e) => e.id || e.getAttribute("aria-label") || e.className);
-      assert.ok(where.x >= 0 && where.x + where.width <= 360, `${name} lies within the width`);
-    }
-    await page.getByRole("textbox", { name: INPUTS.metalRequirement }).tap();
-    await page.keyboard.type("100");
-    await button(page, "Calcola").tap();
-    assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
-    await page.closeAll();
-  });
+  test(
+    "a 360 × 640 phone: nothing scrolls sideways, every control is reached",
+    DEADLINE,
+    async () => {
+      const page = await freshPage({
+        viewport: { width: 360, height: 640 },
+        isMobile: true,
+        hasTouch: true,
+      });
+      const width = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(width <= 360, `the page is ${width} px wide`);
+      const controls = page.locator(".window input, .window button, .window .arrow");
+      for (let index = 0; index < (await controls.count()); index += 1) {
+        const target = controls.nth(index);
+        await target.scrollIntoViewIfNeeded();
+        const where = await target.boundingBox();
+        const name = await target.evaluate(
+          (e) => e.id || e.getAttribute("aria-label") || e.className,
+        );
+        assert.ok(where.x >= 0 && where.x + where.width <= 360, `${name} lies within the width`);
+      }
+      await page.getByRole("textbox", { name: INPUTS.metalRequirement }).tap();
+      await page.keyboard.type("100");
+      await button(page, "Calcola").tap();
+      assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+      await page.closeAll();
+    },
+  );
 });
 
 describe("accessibility (axe-core, WCAG 2.2 A and AA)", () => {
@@ -187,20 +222,34 @@ describe("accessibility (axe-core, WCAG 2.2 A and AA)", () => {
     });
   }
   const STATES = [
-    { name: "with results", async set(page) {
-      await typeInto(page, INPUTS.metalRequirement, "100");
-      await page.keyboard.press("Insert");
-    } },
-    { name: "with the error box open", async set(page) {
-      await typeInto(page, INPUTS.metalStock, "x");
-      await page.keyboard.press("Insert");
-    } },
-    { name: "with About open", async set(page) { await page.keyboard.press("F1"); } },
-    { name: "on a phone", options: { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true },
+    {
+      name: "with results",
       async set(page) {
         await typeInto(page, INPUTS.metalRequirement, "100");
         await page.keyboard.press("Insert");
-      } },
+      },
+    },
+    {
+      name: "with the error box open",
+      async set(page) {
+        await typeInto(page, INPUTS.metalStock, "x");
+        await page.keyboard.press("Insert");
+      },
+    },
+    {
+      name: "with About open",
+      async set(page) {
+        await page.keyboard.press("F1");
+      },
+    },
+    {
+      name: "on a phone",
+      options: { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true },
+      async set(page) {
+        await typeInto(page, INPUTS.metalRequirement, "100");
+        await page.keyboard.press("Insert");
+      },
+    },
   ];
   for (const state of STATES) {
     test(`no violation ${state.name}`, DEADLINE, async () => {

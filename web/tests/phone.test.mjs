@@ -7,7 +7,15 @@ import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { after, before, describe, test } from "node:test";
 import {
-  FIELD_NAMES, INPUTS, box, button, fillFields, launch, level, openPage, startServer,
+  FIELD_NAMES,
+  INPUTS,
+  box,
+  button,
+  fillFields,
+  launch,
+  level,
+  openPage,
+  startServer,
 } from "./support.mjs";
 
 const require = createRequire(import.meta.url);
@@ -28,20 +36,32 @@ after(async () => {
 });
 
 const phone = (width, height = 740) => ({
-  viewport: { width, height }, isMobile: true, hasTouch: true, deviceScaleFactor: 3,
+  viewport: { width, height },
+  isMobile: true,
+  hasTouch: true,
+  deviceScaleFactor: 3,
 });
 // Widths of phones players hold, from the narrowest that must still work.
-const PHONES = [320, 360, 375, 390, 412, 430]
-  .map((width) => ({ name: `${width} px phone`, options: phone(width) }));
+const PHONES = [320, 360, 375, 390, 412, 430].map((width) => ({
+  name: `${width} px phone`,
+  options: phone(width),
+}));
 const TABLET = { name: "768 px tablet", options: { ...phone(768, 1024), deviceScaleFactor: 2 } };
 // Wide enough for the desktop's layout, but under a finger.
-const WIDE_TABLET = { name: "1024 px tablet", options: { ...phone(1024, 768), deviceScaleFactor: 2 } };
+const WIDE_TABLET = {
+  name: "1024 px tablet",
+  options: { ...phone(1024, 768), deviceScaleFactor: 2 },
+};
 const DESKTOP = { name: "1280 px desktop", options: { viewport: { width: 1280, height: 800 } } };
 // The narrowest window that still shows the desktop's layout.
-const NARROW_DESKTOP = { name: "770 px desktop window", options: { viewport: { width: 770, height: 700 } } };
+const NARROW_DESKTOP = {
+  name: "770 px desktop window",
+  options: { viewport: { width: 770, height: 700 } },
+};
 // 200 % zoom of that desktop window: half as many CSS pixels, each drawn twice as large.
 const ZOOMED = {
-  name: "desktop at 200 % zoom", options: { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
+  name: "desktop at 200 % zoom",
+  options: { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 },
 };
 
 async function freshPage(options = {}) {
@@ -62,30 +82,38 @@ const LEVEL_NAMES = [INPUTS.metalLevel, INPUTS.crystalLevel, INPUTS.deuteriumLev
 // control, every push button (the X buttons, Calcola, Reset and About).
 async function windowTargets(page) {
   const targets = FIELD_NAMES.map((name, index) => ({
-    name, locator: index % 3 === 1 ? level(page, name) : box(page, name),
+    name,
+    locator: index % 3 === 1 ? level(page, name) : box(page, name),
   }));
   for (const name of LEVEL_NAMES) {
     const { up, down } = arrows(page, name);
-    targets.push({ name: `${name}: up`, locator: up, inside: name },
-                 { name: `${name}: down`, locator: down, inside: name });
+    targets.push(
+      { name: `${name}: up`, locator: up, inside: name },
+      { name: `${name}: down`, locator: down, inside: name },
+    );
   }
   const buttons = page.getByRole("main").getByRole("button");
-  for (let index = 0; index < await buttons.count(); index += 1) {
+  for (let index = 0; index < (await buttons.count()); index += 1) {
     const locator = buttons.nth(index);
-    const name = await locator.evaluate((e) => e.getAttribute("aria-label") ?? e.textContent.trim());
+    const name = await locator.evaluate(
+      (e) => e.getAttribute("aria-label") ?? e.textContent.trim(),
+    );
     targets.push({ name: `button ${name}`, locator });
   }
   for (const target of targets) target.box = await target.locator.boundingBox();
   return targets;
 }
 
-const overlap = (a, b) => Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x) > 0.5 &&
+const overlap = (a, b) =>
+  Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x) > 0.5 &&
   Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y) > 0.5;
 
 function assertTargets(targets, smallest) {
   for (const { name, box: where } of targets)
-    assert.ok(where.width >= smallest - 0.01 && where.height >= smallest - 0.01,
-      `${name} is ${where.width} × ${where.height}`);
+    assert.ok(
+      where.width >= smallest - 0.01 && where.height >= smallest - 0.01,
+      `${name} is ${where.width} × ${where.height}`,
+    );
   for (let i = 0; i < targets.length; i += 1) {
     for (let j = i + 1; j < targets.length; j += 1) {
       const [a, b] = [targets[i], targets[j]];
@@ -100,10 +128,16 @@ const sidewaysScroll = (page) =>
   page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
 
 // The inputs and results whose text does not fit their box, with the widths.
-const cutBoxes = (page) => page.evaluate(() => [...document.querySelectorAll("input")]
-  .filter((input) => input.scrollWidth > input.clientWidth)
-  .map((input) => `${input.getAttribute("aria-label")} "${input.value}": ` +
-                   `${input.scrollWidth} > ${input.clientWidth}`));
+const cutBoxes = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll("input")]
+      .filter((input) => input.scrollWidth > input.clientWidth)
+      .map(
+        (input) =>
+          `${input.getAttribute("aria-label")} "${input.value}": ` +
+          `${input.scrollWidth} > ${input.clientWidth}`,
+      ),
+  );
 
 // The longest text a box takes: the widest 32-bit integer.
 const LONGEST_INPUT = "-2147483648";
@@ -113,53 +147,79 @@ const LONGEST_INPUT = "-2147483648";
 // about 2^66 minutes to cover 2^32 units, under 10^17 days. Level -395 at 10 million degrees comes
 // close: a 17-digit day count, the longest the days box can be given.
 const LONGEST_RESULTS = [
-  "-2147483648", "1", "2147483647", "", "1", "", "-2147483648", "-395", "2147483647", "10000000",
+  "-2147483648",
+  "1",
+  "2147483647",
+  "",
+  "1",
+  "",
+  "-2147483648",
+  "-395",
+  "2147483647",
+  "10000000",
 ];
 
 async function showLongest(page) {
   await fillFields(page, LONGEST_RESULTS);
   await page.keyboard.press("Insert");
   await page.waitForFunction(() => document.getElementById("dgg").value !== "");
-  const days = [await box(page, "Metallo: giorni").inputValue(),
-                await box(page, "Deuterio: giorni").inputValue()];
+  const days = [
+    await box(page, "Metallo: giorni").inputValue(),
+    await box(page, "Deuterio: giorni").inputValue(),
+  ];
   assert.match(days[0], /^\d{7}$/);
   assert.match(days[1], /^\d{17}$/);
-  await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
+  await fillFields(
+    page,
+    FIELD_NAMES.map(() => LONGEST_INPUT),
+  );
 }
 
 // Texts a player reads on the window, and whether any runs under a control or out of its box.
-const textClashes = (page) => page.evaluate(() => {
-  const controls = [...document.querySelectorAll(".window input, .window button, .arrow")]
-    .map((element) => element.getBoundingClientRect());
-  const texts = [...document.querySelectorAll(
-    ".fieldlabel, .rowlabel, .templabel, .panel, .caption, .window button")]
-    .filter((element) => element.getClientRects().length > 0 && element.getBoundingClientRect().width > 1);
-  const problems = [];
-  for (const element of texts) {
-    const range = document.createRange();
-    range.selectNodeContents(element);
-    const inked = range.getBoundingClientRect();
-    const own = element.getBoundingClientRect();
-    const name = element.textContent.trim();
-    if (element.scrollWidth > element.clientWidth + 1 || inked.right > own.right + 1 ||
-        inked.bottom > own.bottom + 1)
-      problems.push(`${name} is cut`);
-    if (element.tagName !== "BUTTON") {
-      for (const control of controls) {
-        const across = Math.min(inked.right, control.right) - Math.max(inked.left, control.left);
-        const down = Math.min(inked.bottom, control.bottom) - Math.max(inked.top, control.top);
-        if (across > 0.5 && down > 0.5) problems.push(`${name} runs under a control`);
+const textClashes = (page) =>
+  page.evaluate(() => {
+    const controls = [...document.querySelectorAll(".window input, .window button, .arrow")].map(
+      (element) => element.getBoundingClientRect(),
+    );
+    const texts = [
+      ...document.querySelectorAll(
+        ".fieldlabel, .rowlabel, .templabel, .panel, .caption, .window button",
+      ),
+    ].filter(
+      (element) => element.getClientRects().length > 0 && element.getBoundingClientRect().width > 1,
+    );
+    const problems = [];
+    for (const element of texts) {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      const inked = range.getBoundingClientRect();
+      const own = element.getBoundingClientRect();
+      const name = element.textContent.trim();
+      if (
+        element.scrollWidth > element.clientWidth + 1 ||
+        inked.right > own.right + 1 ||
+        inked.bottom > own.bottom + 1
+      )
+        problems.push(`${name} is cut`);
+      if (element.tagName !== "BUTTON") {
+        for (const control of controls) {
+          const across = Math.min(inked.right, control.right) - Math.max(inked.left, control.left);
+          const down = Math.min(inked.bottom, control.bottom) - Math.max(inked.top, control.top);
+          if (across > 0.5 && down > 0.5) problems.push(`${name} runs under a control`);
+        }
       }
     }
-  }
-  return [...new Set(problems)];
-});
+    return [...new Set(problems)];
+  });
 
 // A screenshot's pixels, as CSS pixels.
 async function pixels(page, locator, pad = 0) {
   const where = await locator.boundingBox();
   const clip = {
-    x: where.x - pad, y: where.y - pad, width: where.width + 2 * pad, height: where.height + 2 * pad,
+    x: where.x - pad,
+    y: where.y - pad,
+    width: where.width + 2 * pad,
+    height: where.height + 2 * pad,
   };
   const png = await page.screenshot({ clip, scale: "css", animations: "disabled", caret: "hide" });
   return decoder.evaluate(async (data) => {
@@ -175,7 +235,8 @@ async function pixels(page, locator, pad = 0) {
 }
 
 const luminance = (r, g, b) => {
-  const channel = (c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+  const channel = (c) =>
+    c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4;
   return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
 };
 const contrast = (a, b) => {
@@ -200,7 +261,8 @@ function arrowRows(shot) {
   const rows = [];
   for (let y = 3; y < shot.height - 3; y += 1) {
     let ink = 0;
-    for (let x = 3; x < shot.width - 3; x += 1) if (contrast(at(shot, x, y), background) >= 3) ink += 1;
+    for (let x = 3; x < shot.width - 3; x += 1)
+      if (contrast(at(shot, x, y), background) >= 3) ink += 1;
     if (ink > 0) rows.push(ink);
   }
   return rows;
@@ -213,8 +275,10 @@ function assertArrowShape(rows, up, name) {
   else assert.ok(first >= last + 4, `${name} does not narrow downwards: ${rows}`);
   // A triangle, not a block: no row as wide as the widest for more than a third of the rows.
   const widest = Math.max(...rows);
-  assert.ok(rows.filter((ink) => ink >= widest - 1).length <= Math.ceil(rows.length / 3),
-            `${name} is a block: ${rows}`);
+  assert.ok(
+    rows.filter((ink) => ink >= widest - 1).length <= Math.ceil(rows.length / 3),
+    `${name} is a block: ${rows}`,
+  );
 }
 
 describe("targets a finger can hit", () => {
@@ -222,10 +286,10 @@ describe("targets a finger can hit", () => {
     test(`${row.name}: every target at least 44 × 44, none overlapping, nothing sideways`, async () => {
       const page = await freshPage(row.options);
       assertTargets(await windowTargets(page), 44);
-      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      assert.ok((await sidewaysScroll(page)) <= 0, "the page scrolls sideways");
       // The dialogs' buttons.
       await page.keyboard.press("F1");
-      assert.ok(await sidewaysScroll(page) <= 0, "About scrolls sideways");
+      assert.ok((await sidewaysScroll(page)) <= 0, "About scrolls sideways");
       const ok = await button(page, "OK").boundingBox();
       assert.ok(ok.width >= 44 && ok.height >= 44, `About's OK is ${ok.width} × ${ok.height}`);
       await button(page, "OK").tap();
@@ -233,8 +297,10 @@ describe("targets a finger can hit", () => {
       await page.keyboard.press("Insert");
       const errorOk = page.getByRole("alertdialog").getByRole("button", { name: "OK" });
       const where = await errorOk.boundingBox();
-      assert.ok(where.width >= 44 && where.height >= 44,
-                `the error box's OK is ${where.width} × ${where.height}`);
+      assert.ok(
+        where.width >= 44 && where.height >= 44,
+        `the error box's OK is ${where.width} × ${where.height}`,
+      );
       assert.deepEqual(page.problems, []);
       await page.closeAll();
     });
@@ -251,7 +317,8 @@ describe("targets a finger can hit", () => {
 
 describe("pictures drawn for the screen's pixels", () => {
   const RATIOS = [
-    { name: "1x", ratio: 1, suffix: "" }, { name: "2x", ratio: 2, suffix: "-2x" },
+    { name: "1x", ratio: 1, suffix: "" },
+    { name: "2x", ratio: 2, suffix: "-2x" },
     { name: "3x", ratio: 3, suffix: "-3x" },
   ];
   for (const row of RATIOS) {
@@ -260,12 +327,13 @@ describe("pictures drawn for the screen's pixels", () => {
       await page.keyboard.press("F1");
       const pictures = page.getByRole("img");
       const names = [];
-      for (let index = 0; index < await pictures.count(); index += 1) {
+      for (let index = 0; index < (await pictures.count()); index += 1) {
         const picture = pictures.nth(index);
         await picture.evaluate((image) => image.decode());
         // naturalWidth is given in CSS pixels for a density's picture; the file's own is wanted.
         const { file, drawn, shown } = await picture.evaluate(async (image) => ({
-          file: image.currentSrc.split("/").pop(), shown: image.width,
+          file: image.currentSrc.split("/").pop(),
+          shown: image.width,
           drawn: (await createImageBitmap(await (await fetch(image.currentSrc)).blob())).width,
         }));
         names.push(file.replace(/(-\dx)?\.jpg$/, ""));
@@ -289,7 +357,7 @@ describe("numbers shown whole", () => {
         for (const days of ["mgg", "kgg"]) document.getElementById(days).value = longest;
       });
       assert.deepEqual(await cutBoxes(page), []);
-      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      assert.ok((await sidewaysScroll(page)) <= 0, "the page scrolls sideways");
       assert.deepEqual(await textClashes(page), []);
       await page.closeAll();
     });
@@ -309,21 +377,29 @@ describe("the player's own settings", () => {
   for (const row of TEXT_SIZES) {
     test(`${row.name}: a text size of ${row.standard} px enlarges the page, and it still fits`, async () => {
       const page = await freshPage(row.options);
-      const size = async () => page.evaluate(() => ({
-        box: parseFloat(getComputedStyle(document.getElementById("mp")).fontSize),
-        label: parseFloat(getComputedStyle(document.querySelector(".templabel")).fontSize),
-      }));
+      const size = async () =>
+        page.evaluate(() => ({
+          box: parseFloat(getComputedStyle(document.getElementById("mp")).fontSize),
+          label: parseFloat(getComputedStyle(document.querySelector(".templabel")).fontSize),
+        }));
       const standard = await size();
       assert.deepEqual(standard, { box: 16 * row.rem[0], label: 16 * row.rem[0] });
-      if (row.options.isMobile) assert.ok(standard.box >= 16, "a phone zooms into boxes under 16 px");
+      if (row.options.isMobile)
+        assert.ok(standard.box >= 16, "a phone zooms into boxes under 16 px");
       const cdp = await page.context().newCDPSession(page);
       await cdp.send("Page.setFontSizes", { fontSizes: { standard: row.standard } });
       await page.reload();
       await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-      assert.deepEqual(await size(), { box: row.standard * row.rem[1], label: row.standard * row.rem[1] });
-      await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
+      assert.deepEqual(await size(), {
+        box: row.standard * row.rem[1],
+        label: row.standard * row.rem[1],
+      });
+      await fillFields(
+        page,
+        FIELD_NAMES.map(() => LONGEST_INPUT),
+      );
       assert.deepEqual(await cutBoxes(page), []);
-      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      assert.ok((await sidewaysScroll(page)) <= 0, "the page scrolls sideways");
       assert.deepEqual(await textClashes(page), []);
       await page.closeAll();
     });
@@ -331,24 +407,30 @@ describe("the player's own settings", () => {
 
   // WCAG 2.2's 1.4.12: line height 1.5, paragraph spacing 2, letter spacing 0.12 and word spacing
   // 0.16 times the font size.
-  const SPACING = "* { line-height: 1.5 !important; letter-spacing: 0.12em !important; " +
+  const SPACING =
+    "* { line-height: 1.5 !important; letter-spacing: 0.12em !important; " +
     "word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }";
   // At 320 px the spaced-out 17-digit day count is wider than its box can be; metal's longest,
   // at level 1, still shows whole.
   const SPACED = [
-    { ...PHONES[0], days: "3376546" }, { ...PHONES[1], days: "38425793278846272" },
-    { ...DESKTOP, days: "38425793278846272" }, { ...NARROW_DESKTOP, days: "38425793278846272" },
+    { ...PHONES[0], days: "3376546" },
+    { ...PHONES[1], days: "38425793278846272" },
+    { ...DESKTOP, days: "38425793278846272" },
+    { ...NARROW_DESKTOP, days: "38425793278846272" },
   ];
   for (const row of SPACED) {
     test(`${row.name}: text spacing cuts nothing and runs nothing under a control`, async () => {
       const page = await freshPage({ ...row.options, bypassCSP: true });
       await page.addStyleTag({ content: SPACING });
-      await fillFields(page, FIELD_NAMES.map(() => LONGEST_INPUT));
+      await fillFields(
+        page,
+        FIELD_NAMES.map(() => LONGEST_INPUT),
+      );
       await page.evaluate((text) => {
         for (const days of ["mgg", "kgg", "dgg"]) document.getElementById(days).value = text;
       }, row.days);
       assert.deepEqual(await cutBoxes(page), []);
-      assert.ok(await sidewaysScroll(page) <= 0, "the page scrolls sideways");
+      assert.ok((await sidewaysScroll(page)) <= 0, "the page scrolls sideways");
       assert.deepEqual(await textClashes(page), []);
       await page.closeAll();
     });
@@ -376,7 +458,10 @@ describe("the player's own settings", () => {
       assert.ok(luminance(...rgb(light[part])) > 0.7, `light ${part} ${light[part]}`);
       assert.ok(luminance(...rgb(dark[part])) < 0.05, `dark ${part} ${dark[part]}`);
     }
-    assert.ok(contrast(rgb(dark.text), rgb(dark.box)) >= 7, `dark text ${dark.text} on ${dark.box}`);
+    assert.ok(
+      contrast(rgb(dark.text), rgb(dark.box)) >= 7,
+      `dark text ${dark.text} on ${dark.box}`,
+    );
     assert.deepEqual(dark.calcola, light.calcola);
     assert.match(light.calcola[0], /rgb\(255, 236, 198\).*rgb\(255, 190, 55\)/);
   });
@@ -387,8 +472,12 @@ describe("the player's own settings", () => {
       document.querySelector('meta[name="theme-color"]').content,
       getComputedStyle(document.querySelector(".caption")).backgroundImage,
     ]);
-    const hex = (text) => `#${text.match(/\d+/g).slice(0, 3)
-      .map((c) => Number(c).toString(16).padStart(2, "0")).join("")}`;
+    const hex = (text) =>
+      `#${text
+        .match(/\d+/g)
+        .slice(0, 3)
+        .map((c) => Number(c).toString(16).padStart(2, "0"))
+        .join("")}`;
     assert.equal(meta, hex(caption));
     const manifest = await (await fetch(`${server.url}manifest.webmanifest`)).json();
     assert.equal(manifest.theme_color, meta);
@@ -415,7 +504,8 @@ describe("the player's own settings", () => {
         for (let x = 0; x < shot.width; x += 1) {
           const [r, g, b] = at(shot, x, y);
           if (r > 150 && g < 90 && b < 90) sign += 1;
-          else if (r > 220 && g > 220 && b > 220 && contrast([r, g, b], [196, 43, 28]) >= 3) cross += 1;
+          else if (r > 220 && g > 220 && b > 220 && contrast([r, g, b], [196, 43, 28]) >= 3)
+            cross += 1;
         }
       }
       const area = shot.width * shot.height;
@@ -437,8 +527,9 @@ describe("the player's own settings", () => {
     test(`${name}: every focus indicator shows at 3:1`, async () => {
       const page = await freshPage(options);
       const checkFocused = async (label) => {
-        await page.waitForFunction(() => document.activeElement !== document.body, null,
-                                   { timeout: 5000 });
+        await page.waitForFunction(() => document.activeElement !== document.body, null, {
+          timeout: 5000,
+        });
         const focused = await page.evaluateHandle(() => document.activeElement);
         const shown = await pixels(page, focused, 4);
         await focused.evaluate((element) => element.blur());
@@ -446,16 +537,20 @@ describe("the player's own settings", () => {
         await focused.evaluate((element) => element.focus());
         const { width, height } = await focused.boundingBox();
         const changed = indicatorPixels(plain, shown);
-        assert.ok(changed >= 2 * (width + height),
-                  `${label}: ${changed} pixels change by 3:1, around ${width} × ${height}`);
+        assert.ok(
+          changed >= 2 * (width + height),
+          `${label}: ${changed} pixels change by 3:1, around ${width} × ${height}`,
+        );
       };
       // The page's Tab order, from the first box to About.
       const stops = 13;
       await box(page, INPUTS.metalStock).focus();
       for (let step = 0; step < stops; step += 1) {
         if (step > 0) await page.keyboard.press("Tab");
-        const label = await page.evaluate(() =>
-          document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent);
+        const label = await page.evaluate(
+          () =>
+            document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent,
+        );
         await checkFocused(label);
       }
       await page.keyboard.press("F1");
@@ -468,10 +563,13 @@ describe("the player's own settings", () => {
 
   test("a tap leaves no hover face on Calcola or Reset", async () => {
     const page = await freshPage(phone(360));
-    const faces = () => page.evaluate(() => ["XiButton1", "Button2", "About1"].map((id) => {
-      const style = getComputedStyle(document.getElementById(id));
-      return `${style.backgroundImage} ${style.backgroundColor} ${style.borderColor}`;
-    }));
+    const faces = () =>
+      page.evaluate(() =>
+        ["XiButton1", "Button2", "About1"].map((id) => {
+          const style = getComputedStyle(document.getElementById(id));
+          return `${style.backgroundImage} ${style.backgroundColor} ${style.borderColor}`;
+        }),
+      );
     const before = await faces();
     await box(page, INPUTS.metalRequirement).fill("100");
     await button(page, "Calcola").tap();
@@ -489,7 +587,8 @@ describe("a finger on the level controls", () => {
   // Touches sent as the phone's screen sends them, held as long as the test needs.
   async function finger(page) {
     const cdp = await page.context().newCDPSession(page);
-    const send = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    const send = (type, points) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
     return {
       async down(locator) {
         const where = await locator.boundingBox();
@@ -503,16 +602,27 @@ describe("a finger on the level controls", () => {
       up: () => send("touchEnd", []),
     };
   }
-  const focusState = (page) => page.evaluate(() => ({
-    focused: document.activeElement.getAttribute("aria-label"),
-    inputMode: document.activeElement.inputMode,
-  }));
+  const focusState = (page) =>
+    page.evaluate(() => ({
+      focused: document.activeElement.getAttribute("aria-label"),
+      inputMode: document.activeElement.inputMode,
+    }));
 
   const TAPS = [
     { name: "up in an unlimited control", control: INPUTS.crystalLevel, arrow: "up", shown: "2" },
-    { name: "down in an unlimited control", control: INPUTS.deuteriumLevel, arrow: "down", shown: "0" },
+    {
+      name: "down in an unlimited control",
+      control: INPUTS.deuteriumLevel,
+      arrow: "down",
+      shown: "0",
+    },
     { name: "up in the metal level", control: INPUTS.metalLevel, arrow: "up", shown: "2" },
-    { name: "down at the metal level's minimum", control: INPUTS.metalLevel, arrow: "down", shown: "1" },
+    {
+      name: "down at the metal level's minimum",
+      control: INPUTS.metalLevel,
+      arrow: "down",
+      shown: "1",
+    },
   ];
   for (const row of TAPS) {
     test(`a tap steps once: ${row.name}`, async () => {
@@ -563,7 +673,10 @@ describe("a finger on the level controls", () => {
     await page.evaluate(() => new Promise((done) => setTimeout(done, 1000)));
     assert.equal(await value(), off);
     await touch.move(where.x + where.width / 2, where.y + where.height / 2);
-    await page.waitForFunction((last) => Number(document.getElementById("dpo").value) >= last + 2, off);
+    await page.waitForFunction(
+      (last) => Number(document.getElementById("dpo").value) >= last + 2,
+      off,
+    );
     await touch.move(where.x - 150, where.y + 200);
     const lifted = await value();
     await touch.up();
@@ -574,15 +687,25 @@ describe("a finger on the level controls", () => {
 
   test("Enter is labelled to calculate in every input that calculates on it; boxes stay text", async () => {
     const page = await freshPage(phone(360));
-    const inputs = await page.evaluate(() => [...document.querySelectorAll("input")]
-      .map((input) => [input.getAttribute("aria-label"), input.type, input.enterKeyHint]));
+    const inputs = await page.evaluate(() =>
+      [...document.querySelectorAll("input")].map((input) => [
+        input.getAttribute("aria-label"),
+        input.type,
+        input.enterKeyHint,
+      ]),
+    );
     for (const name of FIELD_NAMES) {
-      assert.deepEqual(inputs.find(([label]) => label === name), [name, "text", "go"]);
+      assert.deepEqual(
+        inputs.find(([label]) => label === name),
+        [name, "text", "go"],
+      );
       await box(page, INPUTS.metalRequirement).fill("100");
       await page.getByLabel(name, { exact: true }).focus();
       await page.keyboard.press("Enter");
       await page.waitForFunction(() => document.getElementById("mmm").value === "54");
-      await page.evaluate(() => { document.getElementById("mmm").value = ""; });
+      await page.evaluate(() => {
+        document.getElementById("mmm").value = "";
+      });
     }
     await page.closeAll();
   });
@@ -608,9 +731,14 @@ describe("accessibility on a phone (axe-core, WCAG 2.2 A and AA)", () => {
         await page.evaluate(AXE_SOURCE);
         const violations = await page.evaluate(async () => {
           const result = await globalThis.axe.run(document, {
-            runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] },
+            runOnly: {
+              type: "tag",
+              values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"],
+            },
           });
-          return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`);
+          return result.violations.map(
+            (v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`,
+          );
         });
         assert.deepEqual(violations, []);
         await page.closeAll();

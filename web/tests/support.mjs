@@ -8,15 +8,22 @@ import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { serve } from "../tools/serve.mjs";
 
-export const SITE = process.env.PELMORO_SITE ?? new URL("../../build/web/site", import.meta.url).pathname;
-export const CALC = process.env.PELMORO_CALC ??
+export const SITE =
+  process.env.PELMORO_SITE ?? new URL("../../build/web/site", import.meta.url).pathname;
+export const CALC =
+  process.env.PELMORO_CALC ??
   new URL("../../build/web/cli/pelmoro-calc.js", import.meta.url).pathname;
 export const CHROMIUM = process.env.PELMORO_CHROMIUM ?? "/usr/bin/chromium";
 
 // Without the background-networking flags Chromium keeps calling hosts a closed network refuses.
 export const CHROMIUM_ARGS = [
-  "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
   "--disable-dev-shm-usage",
 ];
 
@@ -32,20 +39,36 @@ export async function launchPersistent(options = {}) {
   let context;
   try {
     context = await chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
+      executablePath: CHROMIUM,
+      args: CHROMIUM_ARGS,
+      headless: true,
+      ...options,
     });
   } catch (error) {
     await removeProfile();
     throw error;
   }
   // The profile goes even when the browser would not close cleanly.
-  return { context, close: async () => { try { await context.close(); } finally { await removeProfile(); } } };
+  return {
+    context,
+    close: async () => {
+      try {
+        await context.close();
+      } finally {
+        await removeProfile();
+      }
+    },
+  };
 }
 
 export async function startServer() {
   const server = await serve(SITE, 0);
   const { port } = server.address();
-  return { server, url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) };
+  return {
+    server,
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((done) => server.close(done)),
+  };
 }
 
 export const fileUrl = () => pathToFileURL(join(SITE, "index.html")).href;
@@ -70,17 +93,29 @@ export const level = (page, name) => page.getByRole("spinbutton", { name, exact:
 export const button = (page, name) => page.getByRole("button", { name, exact: true });
 
 export const INPUTS = {
-  metalStock: "Metallo posseduto", metalLevel: "Livello miniera di metallo",
-  metalRequirement: "Metallo richiesto", crystalStock: "Cristallo posseduto",
-  crystalLevel: "Livello miniera di cristallo", crystalRequirement: "Cristallo richiesto",
-  deuteriumStock: "Deuterio posseduto", deuteriumLevel: "Livello miniera di deuterio",
-  deuteriumRequirement: "Deuterio richiesto", temperature: "Temperatura massima (°C)",
+  metalStock: "Metallo posseduto",
+  metalLevel: "Livello miniera di metallo",
+  metalRequirement: "Metallo richiesto",
+  crystalStock: "Cristallo posseduto",
+  crystalLevel: "Livello miniera di cristallo",
+  crystalRequirement: "Cristallo richiesto",
+  deuteriumStock: "Deuterio posseduto",
+  deuteriumLevel: "Livello miniera di deuterio",
+  deuteriumRequirement: "Deuterio richiesto",
+  temperature: "Temperatura massima (°C)",
 };
 // The ten inputs in pelmoro-calc's field order.
 export const FIELD_NAMES = [
-  INPUTS.metalStock, INPUTS.metalLevel, INPUTS.metalRequirement,
-  INPUTS.crystalStock, INPUTS.crystalLevel, INPUTS.crystalRequirement,
-  INPUTS.deuteriumStock, INPUTS.deuteriumLevel, INPUTS.deuteriumRequirement, INPUTS.temperature,
+  INPUTS.metalStock,
+  INPUTS.metalLevel,
+  INPUTS.metalRequirement,
+  INPUTS.crystalStock,
+  INPUTS.crystalLevel,
+  INPUTS.crystalRequirement,
+  INPUTS.deuteriumStock,
+  INPUTS.deuteriumLevel,
+  INPUTS.deuteriumRequirement,
+  INPUTS.temperature,
 ];
 const RESOURCES = ["Metallo", "Cristallo", "Deuterio"];
 // The nine results in pelmoro-calc's answer order: days, hours, minutes per resource.
@@ -92,12 +127,15 @@ export function control(page, name) {
 
 // Fills the ten inputs from a pelmoro-calc line's fields (any text, as pasted).
 export async function fillFields(page, fields) {
-  await page.evaluate(({ names, values }) => {
-    const all = [...document.querySelectorAll("input")];
-    names.forEach((name, index) => {
-      all.find((input) => input.getAttribute("aria-label") === name).value = values[index];
-    });
-  }, { names: FIELD_NAMES, values: fields });
+  await page.evaluate(
+    ({ names, values }) => {
+      const all = [...document.querySelectorAll("input")];
+      names.forEach((name, index) => {
+        all.find((input) => input.getAttribute("aria-label") === name).value = values[index];
+      });
+    },
+    { names: FIELD_NAMES, values: fields },
+  );
 }
 
 export async function results(page) {
@@ -110,7 +148,9 @@ export function calcAnswers(lines) {
     const child = spawn(process.execPath, [CALC], { stdio: ["pipe", "pipe", "inherit"] });
     let output = "";
     child.stdout.setEncoding("utf-8");
-    child.stdout.on("data", (chunk) => { output += chunk; });
+    child.stdout.on("data", (chunk) => {
+      output += chunk;
+    });
     child.on("error", fail);
     child.on("close", () => done(output.split("\n").slice(0, lines.length)));
     child.stdin.end(lines.map((fields) => fields.join("\t") + "\n").join(""));

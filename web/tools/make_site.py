@@ -21,10 +21,11 @@ PLACEHOLDER = re.compile(r"\{\{\s*(\w+)\.([\w.]+?)\s*\}\}")
 
 # The comments of the style sheet and the scripts are for their readers, not for the player's
 # download: the site goes out without them. Only whole comments go, so nothing else can change:
-# a style sheet's /* ... */ (CSS has no other kind) and a script's lines that are nothing but a
-# // comment (the scripts hold no block comments and no template literals over several lines).
+# a style sheet's /* ... */ (CSS has no other kind) with its lines' indentation and blank lines,
+# which mean nothing to CSS, and a script's lines that are nothing but a // comment (the scripts
+# hold no block comments and no template literals over several lines).
 STRIPPED = {
-    "page.css": re.compile(r"^[ \t]*/\*.*?\*/[ \t]*\n|[ \t]*/\*.*?\*/", re.S | re.M),
+    "page.css": re.compile(r"^[ \t]*/\*.*?\*/[ \t]*\n|[ \t]*/\*.*?\*/|^[ \t]+|^\n", re.S | re.M),
     "calc.js": re.compile(r"^[ \t]*//.*\n", re.M),
     "page.js": re.compile(r"^[ \t]*//.*\n", re.M),
 }

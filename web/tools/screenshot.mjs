@@ -10,7 +10,12 @@ const [site, output] = process.argv.slice(2);
 const server = await serve(site, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
-const phone = { viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+const phone = {
+  viewport: { width: 360, height: 640 },
+  isMobile: true,
+  hasTouch: true,
+  deviceScaleFactor: 1,
+};
 const shots = [
   { file: "web-desktop.png", viewport: { width: 800, height: 500 } },
   { file: "web-phone.png", ...phone, colorScheme: "light", fullPage: true },
@@ -21,8 +26,11 @@ for (const { file, fullPage = false, ...options } of shots) {
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-  for (const [name, text] of [["Cristallo posseduto", "500"], ["Livello miniera di cristallo", "5"],
-                              ["Cristallo richiesto", "10000"]])
+  for (const [name, text] of [
+    ["Cristallo posseduto", "500"],
+    ["Livello miniera di cristallo", "5"],
+    ["Cristallo richiesto", "10000"],
+  ])
     await page.getByLabel(name, { exact: true }).fill(text);
   await page.keyboard.press("Insert");
   // Nothing focused, so that the picture shows no caret and no focus ring.
