@@ -244,19 +244,18 @@ class Tab {
 
 // --- Chromium: playwright-core ------------------------------------------------------------
 
-class ChromiumTab extends Tab {
-  static async open(engine, context, ownClose) {
-    await context.addInitScript({ content: WATCH });
-    const tab = new ChromiumTab(engine);
-    tab.context = context;
-    tab.page = await context.newPage();
-    tab.seen = [];
-    tab.page.on("pageerror", (error) => tab.seen.push(String(error)));
-    tab.page.on("console", (message) => {
-      if (message.type() === "error") tab.seen.push(message.text());
+// A tab over a driver's page object: playwright-core's and puppeteer-core's have the same
+// evaluate, goto, reload and error events.
+class PageTab extends Tab {
+  constructor(engine, page, ownClose) {
+    super(engine);
+    this.page = page;
+    this.close = ownClose;
+    this.seen = [];
+    page.on("pageerror", (error) => this.seen.push(String(error)));
+    page.on("console", (message) => {
+      if (message.type() === "error") this.seen.push(message.text());
     });
-    tab.close = ownClose;
-    return tab;
   }
 
   run(source) {
@@ -268,6 +267,19 @@ class ChromiumTab extends Tab {
   async reload() {
     await this.page.reload();
   }
+  setClipboard(text) {
+    return this.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  }
+}
+
+class ChromiumTab extends PageTab {
+  static async open(engine, context, ownClose) {
+    await context.addInitScript({ content: WATCH });
+    const tab = new ChromiumTab(engine, await context.newPage(), ownClose);
+    tab.context = context;
+    return tab;
+  }
+
   press(chord) {
     return this.page.keyboard.press(chord);
   }
@@ -276,9 +288,6 @@ class ChromiumTab extends Tab {
   }
   clickAt(x, y, count) {
     return this.page.mouse.click(x, y, { clickCount: count });
-  }
-  setClipboard(text) {
-    return this.page.evaluate((t) => navigator.clipboard.writeText(t), text);
   }
 }
 
@@ -338,29 +347,13 @@ async function launchFirefox(profile) {
   });
 }
 
-class FirefoxTab extends Tab {
+class FirefoxTab extends PageTab {
   static async open(engine, context, ownClose) {
-    const tab = new FirefoxTab(engine);
-    tab.page = await context.newPage();
-    tab.seen = [];
+    const tab = new FirefoxTab(engine, await context.newPage(), ownClose);
     await tab.page.evaluateOnNewDocument(WATCH);
-    tab.page.on("pageerror", (error) => tab.seen.push(String(error)));
-    tab.page.on("console", (message) => {
-      if (message.type() === "error") tab.seen.push(message.text());
-    });
-    tab.close = ownClose;
     return tab;
   }
 
-  run(source) {
-    return this.page.evaluate(source);
-  }
-  async goto(url) {
-    await this.page.goto(url);
-  }
-  async reload() {
-    await this.page.reload();
-  }
   actions(type, list) {
     return this.page.mainFrame().browsingContext.performActions([
       {
@@ -379,9 +372,6 @@ class FirefoxTab extends Tab {
   }
   clickAt(x, y, count) {
     return this.actions("pointer", clickActions(x, y, count));
-  }
-  setClipboard(text) {
-    return this.page.evaluate((t) => navigator.clipboard.writeText(t), text);
   }
 }
 

@@ -27,6 +27,13 @@ function report(line) {
 }
 
 let server;
+// The widest deficit at the slowest mines: the most passes a calculation can take.
+const WORST = [
+  ...["-2147483648", "1", "2147483647"],
+  ...["-2147483648", "0", "2147483647"],
+  ...["-2147483648", "1", "2147483647"],
+  "639",
+];
 before(async () => {
   if (process.env.PELMORO_FIGURES_FILE) writeFileSync(process.env.PELMORO_FIGURES_FILE, "");
   server = await startServer();
@@ -50,19 +57,7 @@ test("the site weighs at most 150 KB uncompressed", async () => {
 test("from a press of Ins to the painted results, for the benchmark's worst input", async () => {
   const browser = await launch();
   const page = await openPage(await browser.newContext(), server.url);
-  // The widest deficit at the slowest mines: the most passes a calculation can take.
-  await fillFields(page, [
-    "-2147483648",
-    "1",
-    "2147483647",
-    "-2147483648",
-    "0",
-    "2147483647",
-    "-2147483648",
-    "1",
-    "2147483647",
-    "639",
-  ]);
+  await fillFields(page, WORST);
   await page.evaluate(() => {
     globalThis.paintTimes = [];
     window.addEventListener(
@@ -87,23 +82,11 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
   }
   const shown = (await results(page)).join(" ");
   const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
-  const calculation = await page.evaluate(() => {
-    const texts = [
-      "-2147483648",
-      "1",
-      "2147483647",
-      "-2147483648",
-      "0",
-      "2147483647",
-      "-2147483648",
-      "1",
-      "2147483647",
-      "639",
-    ];
+  const calculation = await page.evaluate((texts) => {
     const started = performance.now();
     for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(texts);
     return (performance.now() - started) / 100;
-  });
+  }, WORST);
   report(
     `worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
       `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +

@@ -3,11 +3,10 @@
 // axe-core's checks. Everything a player meets in every engine is in engines.test.mjs.
 // Controls are found by role and accessible name, as a screen reader finds them.
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
 import { after, afterEach, before, describe, test } from "node:test";
-import { createRequire } from "node:module";
 import {
   INPUTS,
+  axeViolations,
   box,
   button,
   control,
@@ -17,9 +16,6 @@ import {
   openPage,
   startServer,
 } from "./support.mjs";
-
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = await readFile(require.resolve("axe-core/axe.min.js"), "utf-8");
 
 let browser;
 let server;
@@ -212,15 +208,6 @@ describe("where it runs", () => {
 });
 
 describe("accessibility (axe-core, WCAG 2.2 A and AA)", () => {
-  async function violations(page) {
-    await page.evaluate(AXE_SOURCE);
-    return page.evaluate(async () => {
-      const result = await globalThis.axe.run(document, {
-        runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] },
-      });
-      return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`);
-    });
-  }
   const STATES = [
     {
       name: "with results",
@@ -255,7 +242,7 @@ describe("accessibility (axe-core, WCAG 2.2 A and AA)", () => {
     test(`no violation ${state.name}`, DEADLINE, async () => {
       const page = await freshPage({ bypassCSP: true, ...state.options });
       await state.set(page);
-      assert.deepEqual(await violations(page), []);
+      assert.deepEqual(await axeViolations(page), []);
       await page.closeAll();
     });
   }

@@ -3,12 +3,11 @@
 // finger on the level controls' arrows. Controls are found by role and accessible name; the arrows,
 // which a screen reader is not offered, as the two siblings that follow their level control.
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
-import { createRequire } from "node:module";
 import { after, before, describe, test } from "node:test";
 import {
   FIELD_NAMES,
   INPUTS,
+  axeViolations,
   box,
   button,
   fillFields,
@@ -17,9 +16,6 @@ import {
   openPage,
   startServer,
 } from "./support.mjs";
-
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = await readFile(require.resolve("axe-core/axe.min.js"), "utf-8");
 
 let browser;
 let server;
@@ -728,19 +724,7 @@ describe("accessibility on a phone (axe-core, WCAG 2.2 A and AA)", () => {
           await box(page, INPUTS.metalStock).fill("x");
           await page.keyboard.press("Insert");
         }
-        await page.evaluate(AXE_SOURCE);
-        const violations = await page.evaluate(async () => {
-          const result = await globalThis.axe.run(document, {
-            runOnly: {
-              type: "tag",
-              values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"],
-            },
-          });
-          return result.violations.map(
-            (v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`,
-          );
-        });
-        assert.deepEqual(violations, []);
+        assert.deepEqual(await axeViolations(page), []);
         await page.closeAll();
       });
     }

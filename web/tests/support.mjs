@@ -1,7 +1,8 @@
 // What the page's tests share: Debian's Chromium, the built site served or opened from disk, and
 // the page's controls found as a screen reader finds them, by role and accessible name.
 import { spawn } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -154,5 +155,21 @@ export function calcAnswers(lines) {
     child.on("error", fail);
     child.on("close", () => done(output.split("\n").slice(0, lines.length)));
     child.stdin.end(lines.map((fields) => fields.join("\t") + "\n").join(""));
+  });
+}
+
+// What axe-core finds against WCAG 2.2's A and AA rules on the page as it stands, one line per
+// rule with the elements it names.
+const AXE_SOURCE = await readFile(
+  createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
+  "utf-8",
+);
+export async function axeViolations(page) {
+  await page.evaluate(AXE_SOURCE);
+  return page.evaluate(async () => {
+    const result = await globalThis.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] },
+    });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`);
   });
 }
