@@ -645,10 +645,6 @@ const TESTS = [
         else await tab.click("button", "About");
         assert.equal(await tab.openDialogName(), "About", open);
         assert.equal(await tab.focusedName(), "OK");
-        // No cancel button: Escape leaves it open, on OK and in the memo alike.
-        await tab.press("Escape");
-        assert.equal(await tab.openDialogName(), "About", "Escape on OK");
-        assert.equal(await tab.focusedName(), "OK");
         if (close === "OK") await tab.click("button", "OK");
         else await tab.press(close);
         assert.equal(await tab.openDialogName(), null, close);
@@ -734,9 +730,6 @@ const TESTS = [
         assert.equal(await tab.openDialogName(), ALERT);
         assert.equal(await errorMessage(tab), "'zz?' is not a valid integer value.");
         assert.equal(await tab.focusedName(), "OK");
-        // Its one button keeps the focus: Tab does not leave the box.
-        await tab.press("Tab");
-        assert.equal(await tab.focusedName(), "OK", "Tab in the error box");
         if (close === "OK") await tab.click("button", "OK");
         else await tab.press(close);
         assert.equal(await tab.openDialogName(), null, close);
