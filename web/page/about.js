@@ -12,7 +12,7 @@ export function setUpAbout() {
   about.addEventListener("focusin", (event) => {
     aboutFocus = event.target;
   });
-  $("OKBtn").addEventListener("click", () => about.close());
+  $("OKBtn").addEventListener("click", OKBtnClick);
   about.addEventListener("keydown", (event) => {
     // About has no cancel button, so Esc closes nothing, as in the window; a phone's back
     // gesture is no key and still closes it.
@@ -20,12 +20,16 @@ export function setUpAbout() {
       event.preventDefault();
       return;
     }
-    // The memo keeps Enter for itself; anywhere else Enter closes, as OK does.
+    // The memo keeps Enter for itself; anywhere else Enter presses OK, the default button.
     if (event.key === "Enter" && event.target !== $("Memo1") && event.target !== $("OKBtn")) {
       event.preventDefault();
-      about.close();
+      OKBtnClick();
     }
   });
+}
+
+function OKBtnClick() {
+  $("aboutdialog").close();
 }
 
 export function About1Click() {

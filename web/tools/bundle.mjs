@@ -1,12 +1,13 @@
 // Writes the site's scripts and style sheet, minified, into the folder given: page.js, the page's
 // modules bundled into one classic script (the page also runs from file://, where a browser
-// loads no module script); calc.js, a classic script of its own beside the core's glue whose
-// PelmoroCalc stays a global name; and page.css.
+// loads no module script); calc.js, a classic script of its own whose PelmoroCalc stays a global
+// name; page.css; and core.js, the module's Emscripten glue (its PelmoroCore stays global too),
+// which make_site.py then gives the WebAssembly.
 import { build } from "esbuild";
 import { join } from "node:path";
 
-const [site] = process.argv.slice(2);
-if (!site) throw new Error("usage: node tools/bundle.mjs SITE_FOLDER");
+const [site, glue] = process.argv.slice(2);
+if (!site || !glue) throw new Error("usage: node tools/bundle.mjs SITE_FOLDER CORE_GLUE_JS");
 const page = new URL("../page/", import.meta.url).pathname;
 
 const common = {
@@ -31,4 +32,5 @@ await Promise.all([
     entryPoints: [join(page, "calc.js"), join(page, "page.css")],
     outdir: site,
   }),
+  build({ ...common, entryPoints: [glue], outfile: join(site, "core.js") }),
 ]);

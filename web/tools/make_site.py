@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fills the page's templates from the windows' definitions and the program's identity.
 
-The scripts and the style sheet are already in the site, minified by the bundler; the service
-worker's list and digest take them in.
+The scripts (the module's glue among them) and the style sheet are already in the site, minified
+by the bundler; the service worker's list and digest take them in.
 
 The accessible names, descriptions and texts of the page's controls are those of the window's
 controls of the same name, read from the .ui files, so the page and the window cannot drift
@@ -86,12 +86,12 @@ def main():
     site = pathlib.Path(args.site)
     pages = pathlib.Path(args.pages)
 
-    # The glue with the WebAssembly inlined as base64, for calc.js to hand over as bytes.
+    # The WebAssembly inlined as base64 after the site's (minified) glue, for calc.js to hand over
+    # as bytes.
     core = pathlib.Path(args.core)
     wasm = base64.b64encode(core.with_suffix(".wasm").read_bytes()).decode("ascii")
-    (site / "core.js").write_text(
-        core.read_text(encoding="utf-8") + f'\nvar PelmoroCoreWasm = "{wasm}";\n', encoding="utf-8"
-    )
+    with (site / "core.js").open("a", encoding="utf-8") as glue:
+        glue.write(f'var PelmoroCoreWasm = "{wasm}";\n')
     for template, output in (
         ("index.html.in", "index.html"),
         ("manifest.webmanifest.in", "manifest.webmanifest"),
