@@ -43,7 +43,11 @@
   });
   for (const edit of document.querySelectorAll(".edit, .result")) {
     edit.addEventListener("focus", () => {
-      if (pressedEdit !== edit && !restoringFocus) edit.select();
+      // Firefox has selected the whole text itself when the focus came by Tab; selecting it
+      // again is no change to the player, but a screen reader hears a new selection and reads
+      // the box left behind as unselected.
+      const whole = edit.selectionStart === 0 && edit.selectionEnd === edit.value.length;
+      if (pressedEdit !== edit && !restoringFocus && !whole) edit.select();
       pressedEdit = null;
     });
   }
@@ -78,9 +82,14 @@
 
   function stepLevel(kind, delta) {
     const level = $(LEVELS[kind]);
-    showLevel(kind, PelmoroCalc.stepLevel(kind, level.value, delta));
-    // As after taking the focus: typing replaces the stepped value.
-    if (document.activeElement === level) level.select();
+    const text = PelmoroCalc.stepLevel(kind, level.value, delta);
+    // As after taking the focus: typing replaces the stepped value. The text is replaced and
+    // selected in one edit: set and then selected, the caret would move twice, and a screen
+    // reader takes each move for a step of its own.
+    if (document.activeElement === level && level.value !== text)
+      level.setRangeText(text, 0, level.value.length, "select");
+    else if (document.activeElement === level) level.select();
+    showLevel(kind, text);
   }
 
   function setLevel(kind, value) {
@@ -252,6 +261,8 @@
 
   // --- Commands -----------------------------------------------------------------------------
 
+  let repeatMark = "";
+
   function Calcola1Click() {
     // Levels as they read now: a level control that still has the focus keeps its typed value.
     const answer = PelmoroCalc.calculate(PelmoroCalc.facts.fields.map((id) => $(id).value));
@@ -267,9 +278,13 @@
       }),
     );
     // Emptied first, so that the same sentences after a second calculation are spoken again.
+    // Orca also drops a live text equal to the last one it read, so every other calculation
+    // ends its sentences with a no-break space, which no voice speaks.
     announcement.textContent = "";
+    repeatMark = repeatMark ? "" : "\u00a0";
+    const sentences = answer.announcement + repeatMark;
     setTimeout(() => {
-      announcement.textContent = answer.announcement;
+      announcement.textContent = sentences;
     }, 100);
   }
 

@@ -86,7 +86,7 @@ def firefox(address):
 
 
 def explore(listener):
-    time.sleep(15)
+    print(heard(listener, r"^Metallo posseduto", "the page", 4 * DEADLINE))
     print("\n".join(listener.settle(2)))
     for step in [
         ("type", "12a"),
@@ -116,6 +116,23 @@ def explore(listener):
         print("==", step, listener.settle(2), flush=True)
 
 
+def interactive(listener):
+    """Steps read from a fifo, one a line ("key NAMES..." or "type TEXT"), for exploring."""
+    print(heard(listener, r"^Metallo posseduto", "the page", 4 * DEADLINE), flush=True)
+    while True:
+        with open(os.environ["ORCA_STEPS"]) as steps:
+            for line in steps:
+                what, _, rest = line.strip().partition(" ")
+                if what == "quit":
+                    return
+                listener.step()
+                if what == "type":
+                    type_text(rest)
+                else:
+                    keys(*rest.split())
+                print("==", line.strip(), listener.settle(2), flush=True)
+
+
 def main():
     listener = Listener()
     server, address = serve()
@@ -124,7 +141,7 @@ def main():
     try:
         if any(line.startswith("Screen reader on") for line in utterances()):
             browser = firefox(address)
-            explore(listener)
+            (interactive if os.environ.get("ORCA_STEPS") else explore)(listener)
     finally:
         if browser and browser.poll() is None:
             browser.terminate()
