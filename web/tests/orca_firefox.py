@@ -10,7 +10,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
@@ -85,52 +84,83 @@ def firefox(address):
     )
 
 
-def explore(listener):
-    print(heard(listener, r"^Metallo posseduto", "the page", 4 * DEADLINE))
-    print("\n".join(listener.settle(2)))
-    for step in [
-        ("type", "12a"),
-        ("key", "Insert", "Insert"),
-        ("key", "Return"),
-        ("key", "F1"),
-        ("key", "Return"),
-        ("key", "ctrl+a"),
-        ("type", "500"),
-        ("key", "Tab"),
-        ("type", "5"),
-        ("key", "Tab"),
-        ("type", "10000"),
-        ("key", "Insert", "Insert"),
-        ("key", "Insert", "Insert"),
-        ("key", "shift+Tab"),
-        ("key", "Up"),
-        ("key", "Up"),
-        ("key", "Down"),
-        ("key", "shift+Tab"),
-    ]:
+def settled_with(listener, wanted, what, seconds=DEADLINE):
+    """Everything Orca said for this step, once it has said what is wanted and then been quiet."""
+    heard(listener, wanted, what, seconds)
+    return listener.settle(1.5)
+
+
+def run_checks(listener):
+    # The page gives the stock box the focus once the core is ready.
+    heard(listener, r"^Metallo posseduto entry", "the page is ready", 4 * DEADLINE)
+    listener.settle()
+
+    # The error box: its title and its whole message, once, as it opens.
+    listener.step()
+    type_text("12a")
+    listener.settle()
+    listener.step()
+    keys("Insert", "Insert")
+    said = " ".join(settled_with(listener, r"not a valid integer", "the error box is announced"))
+    check("Pelmoro by Tomvar" in said, "the error box's title is spoken: %r" % said)
+    check(
+        said.count("'12a' is not a valid integer value.") == 1,
+        "the error box's message is spoken once: %r" % said,
+    )
+    listener.step()
+    keys("Return")
+    heard(listener, r"^Metallo posseduto entry 12a", "the focus is back in the box after OK")
+    listener.settle()
+
+    # About: its name and its text.
+    listener.step()
+    keys("F1")
+    said = " ".join(settled_with(listener, r"^About\b", "About is announced"))
+    check(
+        re.search(r"About Pelmoro by Tomvar Versione %s" % re.escape(VERSION), said),
+        "About's name and text are spoken: %r" % said,
+    )
+    listener.step()
+    keys("Return")
+    heard(listener, r"^Metallo posseduto entry", "the focus is back in the box after About")
+    listener.settle()
+
+    # The worked example; every Calcola is spoken, the same results again included.
+    keys("ctrl+a")
+    type_text("500")
+    keys("Tab")
+    heard(listener, r"^Livello miniera di metallo 1 spin button", "Tab reaches the metal level")
+    type_text("5")
+    keys("Tab")
+    heard(listener, r"^Metallo richiesto entry", "Tab reaches the metal requirement")
+    type_text("10000")
+    listener.settle()
+    results = r"^Metallo: 1 giorno, 12 ore, 20 minuti\. Cristallo: 0 giorni"
+    for which in ("the first", "a repeated"):
         listener.step()
-        if step[0] == "type":
-            type_text(step[1])
-        else:
-            keys(*step[1:])
-        print("==", step, listener.settle(2), flush=True)
+        keys("Insert", "Insert")
+        said = settled_with(listener, results, "%s calculation is spoken" % which)
+        check(
+            len([line for line in said if re.search(results, line)]) == 1,
+            "%s calculation is spoken once: %r" % (which, said),
+        )
 
+    # A level control's steps, each spoken with the level it reached.
+    listener.step()
+    keys("shift+Tab")
+    heard(listener, r"^Livello miniera di metallo 5 spin button", "Shift+Tab to the metal level")
+    listener.settle()
+    for key, level in (("Up", "6"), ("Up", "7"), ("Down", "6")):
+        listener.step()
+        keys(key)
+        said = settled_with(listener, r"^%s$" % level, "%s to level %s is spoken" % (key, level))
+        print("    %s: Orca said %r" % (key, said), flush=True)
 
-def interactive(listener):
-    """Steps read from a fifo, one a line ("key NAMES..." or "type TEXT"), for exploring."""
-    print(heard(listener, r"^Metallo posseduto", "the page", 4 * DEADLINE), flush=True)
-    while True:
-        with open(os.environ["ORCA_STEPS"]) as steps:
-            for line in steps:
-                what, _, rest = line.strip().partition(" ")
-                if what == "quit":
-                    return
-                listener.step()
-                if what == "type":
-                    type_text(rest)
-                else:
-                    keys(*rest.split())
-                print("==", line.strip(), listener.settle(2), flush=True)
+    # A filled box entered: its name and its whole text.
+    listener.step()
+    keys("shift+Tab")
+    said = settled_with(listener, r"^Metallo posseduto entry 500 selected", "the stock on entry")
+    print("    entering the stock: Orca said %r" % said, flush=True)
 
 
 def main():
@@ -141,7 +171,7 @@ def main():
     try:
         if any(line.startswith("Screen reader on") for line in utterances()):
             browser = firefox(address)
-            (interactive if os.environ.get("ORCA_STEPS") else explore)(listener)
+            run_checks(listener)
     finally:
         if browser and browser.poll() is None:
             browser.terminate()
@@ -151,7 +181,10 @@ def main():
                 browser.kill()
         server.kill()
         stop_orca(orca)
-    return report("explored")
+    return report(
+        "Orca announces the error box and About as they open and speaks every calculation, "
+        "a repeated one included"
+    )
 
 
 if __name__ == "__main__":
