@@ -21,6 +21,7 @@
 # folders, DBUS_SESSION_BUS_ADDRESS, and English messages from Orca whatever the machine's locale.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/support/requirements.sh
 source "$here/requirements.sh"
 
 if [ "${ORCA_WORLD_PID1:-}" != "$$" ]; then
@@ -36,8 +37,9 @@ fi
 require_tools xdotool openbox dbus-run-session xprop orca speech-dispatcher espeak-ng
 require_pyatspi
 require_programs /usr/libexec/at-spi-bus-launcher /usr/lib/speech-dispatcher-modules/sd_espeak-ng
+# shellcheck source=tests/support/xvfb.sh
 source "$here/xvfb.sh"
-xvfb_start
+xvfb_start 1024x768
 export XVFB_WORK
 xvfb_openbox
 
@@ -61,6 +63,8 @@ export LANG=C.UTF-8 LANGUAGE=C LC_ALL=C.UTF-8
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0 GTK_A11Y=atspi
 export GNOME_ACCESSIBILITY=1
 status=0
+# The inner script runs inside the new bus's session, with its own variables.
+# shellcheck disable=SC2016
 dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
     launcher=$!
