@@ -43,11 +43,7 @@
   });
   for (const edit of document.querySelectorAll(".edit, .result")) {
     edit.addEventListener("focus", () => {
-      // Firefox has selected the whole text itself when the focus came by Tab; selecting it
-      // again is no change to the player, but a screen reader hears a new selection and reads
-      // the box left behind as unselected.
-      const whole = edit.selectionStart === 0 && edit.selectionEnd === edit.value.length;
-      if (pressedEdit !== edit && !restoringFocus && !whole) edit.select();
+      if (pressedEdit !== edit && !restoringFocus) edit.select();
       pressedEdit = null;
     });
   }
@@ -82,14 +78,9 @@
 
   function stepLevel(kind, delta) {
     const level = $(LEVELS[kind]);
-    const text = PelmoroCalc.stepLevel(kind, level.value, delta);
-    // As after taking the focus: typing replaces the stepped value. The text is replaced and
-    // selected in one edit: set and then selected, the caret would move twice, and a screen
-    // reader takes each move for a step of its own.
-    if (document.activeElement === level && level.value !== text)
-      level.setRangeText(text, 0, level.value.length, "select");
-    else if (document.activeElement === level) level.select();
-    showLevel(kind, text);
+    showLevel(kind, PelmoroCalc.stepLevel(kind, level.value, delta));
+    // As after taking the focus: typing replaces the stepped value.
+    if (document.activeElement === level) level.select();
   }
 
   function setLevel(kind, value) {
