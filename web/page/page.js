@@ -57,7 +57,7 @@
 
   function describeLevel(kind) {
     const level = $(LEVELS[kind]);
-    const { now, min, max, text } = PelmoroCalc.describeLevel(kind, level.value);
+    const { now, min, max, text } = PelmoroCalc.describeLevel(level.id, level.value);
     level.setAttribute("aria-valuenow", now);
     level.setAttribute("aria-valuemin", min);
     level.setAttribute("aria-valuemax", max);
@@ -78,13 +78,13 @@
 
   function stepLevel(kind, delta) {
     const level = $(LEVELS[kind]);
-    showLevel(kind, PelmoroCalc.stepLevel(kind, level.value, delta));
+    showLevel(kind, PelmoroCalc.stepLevel(level.id, level.value, delta));
     // As after taking the focus: typing replaces the stepped value.
     if (document.activeElement === level) level.select();
   }
 
   function setLevel(kind, value) {
-    showLevel(kind, PelmoroCalc.setLevel(kind, value));
+    showLevel(kind, PelmoroCalc.setLevel(LEVELS[kind], value));
   }
 
   // Held arrow buttons repeat after the rules' delay, then at their interval, while the pointer
@@ -134,7 +134,7 @@
       typeAgain();
       // Focus that leaves for a dialog, or with the browser window, has not left the control.
       if (openDialog() || document.activeElement === level) return;
-      showLevel(kind, PelmoroCalc.leaveLevel(kind, level.value));
+      showLevel(kind, PelmoroCalc.leaveLevel(level.id, level.value));
     });
 
     for (const arrow of level.parentElement.querySelectorAll(".arrow")) {
@@ -254,7 +254,9 @@
 
   function Calcola1Click() {
     // Levels as they read now: a level control that still has the focus keeps its typed value.
-    const answer = PelmoroCalc.calculate(PelmoroCalc.facts.fields.map((id) => $(id).value));
+    const answer = PelmoroCalc.calculate(
+      Object.fromEntries(PelmoroCalc.facts.fields.map((id) => [id, $(id).value])),
+    );
     if (answer.error !== undefined) {
       showError(answer.error);
       return;
