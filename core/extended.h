@@ -102,9 +102,19 @@ public:
 
     // Ordered comparisons: false whenever a NaN is involved (!= is then true). Like the x87's
     // quiet comparisons they raise invalid operation for signalling NaNs and invalid operands only.
-    friend bool operator==(Extended a, Extended b) { return std::is_eq(order(a, b)); }
-    friend bool operator<(Extended a, Extended b) { return std::is_lt(order(a, b)); }
-    friend bool operator<=(Extended a, Extended b) { return std::is_lteq(order(a, b)); }
+    friend bool operator==(Extended a, Extended b)
+    {
+        return order(a, b) == std::partial_ordering::equivalent;
+    }
+    friend bool operator<(Extended a, Extended b)
+    {
+        return order(a, b) == std::partial_ordering::less;
+    }
+    friend bool operator<=(Extended a, Extended b)
+    {
+        const std::partial_ordering o = order(a, b);
+        return o == std::partial_ordering::less || o == std::partial_ordering::equivalent;
+    }
     friend bool operator!=(Extended a, Extended b) { return !(a == b); }
     friend bool operator>(Extended a, Extended b) { return b < a; }
     friend bool operator>=(Extended a, Extended b) { return b <= a; }
