@@ -13,9 +13,9 @@
 #include <QTranslator>
 #include <QtGlobal>
 
-#include <ranges>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 TApplication *Application = nullptr;
 
@@ -41,8 +41,8 @@ TApplication::~TApplication()
 {
     // The windows go before Qt does, the last created first (the About dialog before the main
     // window that asked for it).
-    for (QPointer<QWidget> &form : std::views::reverse(m_forms))
-        delete form.data();
+    for (auto form = m_forms.rbegin(); form != m_forms.rend(); ++form)
+        delete form->data();
     m_forms.clear();
     m_errorBoxes.reset();
     m_qtTranslator.reset();
@@ -100,7 +100,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const EAbort &) {
         return;
     } catch (const std::exception &other) {

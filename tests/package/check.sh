@@ -7,7 +7,10 @@
 set -euo pipefail
 deb=$1
 # version= and id=, written by the build from the program's identity.
+version='' id=''
+# shellcheck source=/dev/null
 source "$2"
+[ -n "$version" ] && [ -n "$id" ] || { echo "no version= or id= in $2" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

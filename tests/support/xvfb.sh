@@ -46,7 +46,8 @@ xvfb_start() {
     xvfb_pid=$!
     wait_until "$WAIT_SECONDS" xvfb_reported ||
         xvfb_fail "Xvfb did not report a display within $WAIT_SECONDS s"
-    export DISPLAY=":$(head -n1 "$XVFB_WORK/display")"
+    DISPLAY=":$(head -n1 "$XVFB_WORK/display")"
+    export DISPLAY
     export QT_QPA_PLATFORM=xcb
     export XDG_RUNTIME_DIR="$XVFB_WORK/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -16,7 +16,9 @@ let repeatMark = "";
 
 function Calcola1Click() {
   // Levels as they read now: a level control that still has the focus keeps its typed value.
-  const answer = PelmoroCalc.calculate(fields().map((box) => box.value));
+  const answer = PelmoroCalc.calculate(
+    Object.fromEntries(fields().map((box) => [box.id, box.value])),
+  );
   if (answer.error !== undefined) {
     showError(answer.error);
     return;

@@ -17,9 +17,8 @@ const refused = (event) =>
 const controls = new Map();
 
 class LevelControl {
-  // kind: the rules' number of the resource (0 metal, 1 crystal, 2 deuterium).
-  constructor(kind, input) {
-    this.kind = kind;
+  // input: the control's box, whose id names the control to the rules.
+  constructor(input) {
     this.input = input;
     // The last text shown that the rules let in, for an input method's refused text to be taken
     // back to.
@@ -27,7 +26,7 @@ class LevelControl {
   }
 
   describe() {
-    const { now, min, max, text } = PelmoroCalc.describeLevel(this.kind, this.input.value);
+    const { now, min, max, text } = PelmoroCalc.describeLevel(this.input.id, this.input.value);
     this.input.setAttribute("aria-valuenow", now);
     this.input.setAttribute("aria-valuemin", min);
     this.input.setAttribute("aria-valuemax", max);
@@ -43,13 +42,13 @@ class LevelControl {
 
   // One step up (delta 1) or down (delta -1).
   step(delta) {
-    this.show(PelmoroCalc.stepLevel(this.kind, this.input.value, delta));
+    this.show(PelmoroCalc.stepLevel(this.input.id, this.input.value, delta));
     // As after taking the focus: typing replaces the stepped value.
     if (document.activeElement === this.input) this.input.select();
   }
 
   set(value) {
-    this.show(PelmoroCalc.setLevel(this.kind, value));
+    this.show(PelmoroCalc.setLevel(this.input.id, value));
   }
 
   listen() {
@@ -72,16 +71,16 @@ class LevelControl {
     input.addEventListener("blur", () => {
       // Focus that leaves for a dialog, or with the browser window, has not left the control.
       if (isDialogOpen() || document.activeElement === input) return;
-      this.show(PelmoroCalc.leaveLevel(this.kind, input.value));
+      this.show(PelmoroCalc.leaveLevel(input.id, input.value));
     });
     setUpArrows(this);
   }
 }
 
-// inputs: the level controls' boxes, in the order of the rules' kinds.
+// inputs: the level controls' boxes.
 export function setUpLevels(inputs) {
-  inputs.forEach((input, kind) => {
-    const control = new LevelControl(kind, input);
+  inputs.forEach((input) => {
+    const control = new LevelControl(input);
     controls.set(input, control);
     control.listen();
     control.describe();

@@ -20,7 +20,7 @@ function coreReady() {
 
 function start() {
   const boxes = PelmoroCalc.facts.fields.map($);
-  setUpLevels(boxes.filter((box) => box.classList.contains("level")));
+  setUpLevels(PelmoroCalc.facts.levels.map($));
   setUpCommands();
   if (!document.activeElement || document.activeElement === document.body) boxes[0].focus();
   document.documentElement.dataset.ready = "true";

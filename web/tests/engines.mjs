@@ -1,6 +1,7 @@
 // One way to drive the page in each of the three engines players have, all Debian's: Chromium
 // (playwright-core), Firefox ESR (puppeteer-core over WebDriver BiDi) and WebKitGTK (its own W3C
-// WebDriver server, WebKitWebDriver, driving MiniBrowser under a private Xvfb). A test written
+// WebDriver server, WebKitWebDriver, driving MiniBrowser under a private Xvfb, through
+// selenium-webdriver). A test written
 // against a Tab runs unchanged in each. Every browser, server, display and profile an engine
 // starts is ended and removed by its close(), which the tests call from after hooks and finally
 // blocks, so a failing test ends quickly and leaves nothing behind.
@@ -11,6 +12,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
+import { Capabilities, Origin, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+import { waitForServer } from "selenium-webdriver/http/util.js";
 import { CHROMIUM, CHROMIUM_ARGS } from "./support.mjs";
 
 export const ENGINE_NAMES = ["chromium", "firefox", "webkit"];
@@ -476,24 +480,26 @@ function stopGroup(child) {
   });
 }
 
-class WebKitTab extends Tab {
-  async command(method, path, body) {
-    const response = await fetch(`${this.base}${path}`, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60_000),
-    });
-    const { value } = await response.json();
-    if (value?.error) throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
-    return value;
+// The shared action lists (chordActions, textActions, clickActions) through selenium's action
+// builder, one input source each, sent without pauses to keep sources in step.
+function seleniumActions(driver, list) {
+  const actions = driver.actions({ async: true });
+  for (const action of list) {
+    if (action.type === "keyDown") actions.keyDown(action.value);
+    else if (action.type === "keyUp") actions.keyUp(action.value);
+    else if (action.type === "pointerDown") actions.press(action.button);
+    else if (action.type === "pointerUp") actions.release(action.button);
+    else if (action.type === "pointerMove") {
+      const { x, y, duration } = action;
+      actions.move({ x, y, duration, origin: Origin.VIEWPORT });
+    } else throw new Error(`no selenium action for ${action.type}`);
   }
+  return actions.perform();
+}
 
+class WebKitTab extends Tab {
   run(source) {
-    return this.command("POST", `${this.session}/execute/sync`, {
-      script: `return ${source};`,
-      args: [],
-    });
+    return this.driver.executeScript(`return ${source};`);
   }
   // What cannot be installed before the page's scripts is installed as soon as it is ready:
   // the page's own errors and policy reports while it is used, and a count of the events the
@@ -527,37 +533,25 @@ class WebKitTab extends Tab {
   }
 
   goto(url) {
-    return this.command("POST", `${this.session}/url`, { url });
+    return this.driver.get(url);
   }
   reload() {
-    return this.command("POST", `${this.session}/refresh`, {});
-  }
-  actions(list) {
-    return this.command("POST", `${this.session}/actions`, { actions: list });
+    return this.driver.navigate().refresh();
   }
   pressByDriver(chord) {
     const actions = chordActions(chord);
-    return this.handled({ keyup: actions.length / 2 }, () =>
-      this.actions([{ type: "key", id: "keys", actions }]),
-    );
+    return this.handled({ keyup: actions.length / 2 }, () => seleniumActions(this.driver, actions));
   }
   // Each character typed into a text box asks to go in (beforeinput), whether it is let in or not.
   type(text) {
     const count = [...text].length;
     return this.handled({ keyup: count, beforeinput: count }, () =>
-      this.actions([{ type: "key", id: "keys", actions: textActions(text) }]),
+      seleniumActions(this.driver, textActions(text)),
     );
   }
   clickAt(x, y, count) {
     return this.handled({ pointerup: count }, () =>
-      this.actions([
-        {
-          type: "pointer",
-          id: "mouse",
-          parameters: { pointerType: "mouse" },
-          actions: clickActions(x, y, count),
-        },
-      ]),
+      seleniumActions(this.driver, clickActions(x, y, count)),
     );
   }
   // The X clipboard: WebKit's own clipboard interface would need a setting and turns U+00A0
@@ -668,28 +662,21 @@ async function startWebKit() {
     };
     const port = await freePort();
     driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });
-    const base = `http://127.0.0.1:${port}`;
-    await poll("WebKitWebDriver to listen", () =>
-      fetch(`${base}/status`).then(
-        (r) => r.ok,
-        () => false,
-      ),
-    );
+    const server = `http://127.0.0.1:${port}`;
+    await waitForServer(server, WAIT_MS);
     const engine = { name: "webkit", display: xvfb.display };
     engine.open = async () => {
       const tab = new WebKitTab(engine);
-      tab.base = base;
       tab.seen = [];
-      const { sessionId } = await tab.command("POST", "/session", {
-        capabilities: {
-          alwaysMatch: {
-            timeouts: { pageLoad: 30_000, script: 30_000 },
-            "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
-          },
-        },
+      // The server is ours and already running: the session is asked of it straight, never
+      // through selenium's Builder, which would look for (or fetch) a driver of its own.
+      const capabilities = new Capabilities({
+        timeouts: { pageLoad: 30_000, script: 30_000 },
+        "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
       });
-      tab.session = `/session/${sessionId}`;
-      tab.close = () => tab.command("DELETE", tab.session);
+      tab.driver = WebDriver.createSession(new Executor(new HttpClient(server)), capabilities);
+      await tab.driver.getSession();
+      tab.close = () => tab.driver.quit();
       return tab;
     };
     // Every session is a browser of its own, with nothing kept after it.

@@ -83,8 +83,11 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
   const shown = (await results(page)).join(" ");
   const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
   const calculation = await page.evaluate((texts) => {
+    const byField = Object.fromEntries(
+      PelmoroCalc.facts.fields.map((name, at) => [name, texts[at]]),
+    );
     const started = performance.now();
-    for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(texts);
+    for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(byField);
     return (performance.now() - started) / 100;
   }, WORST);
   report(
