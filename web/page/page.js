@@ -128,7 +128,11 @@
         stepLevel(kind, event.key === "ArrowUp" ? 1 : -1);
       }
     });
-    const typeAgain = () => level.removeAttribute("inputmode");
+    // The keyboard the box asks for when typed into, given back after an arrow's tap.
+    const keyboard = level.inputMode;
+    const typeAgain = () => {
+      level.inputMode = keyboard;
+    };
     level.addEventListener("pointerdown", typeAgain);
     level.addEventListener("blur", () => {
       typeAgain();
@@ -250,14 +254,58 @@
     }
   });
 
+  // --- Results in sight ------------------------------------------------------------------------
+
+  const resultParts = [...document.querySelector(".results").children];
+  const reducedMotion = matchMedia("(prefers-reduced-motion: reduce)");
+
+  // Scrolls the page the least that shows the whole block of results in the part of it the player
+  // sees (the visual viewport, which an on-screen keyboard or a pinch zoom makes smaller), or its
+  // top if the block is taller than that. The block is spread over the form's grid on a desktop,
+  // so its extent is its parts'.
+  function showResults() {
+    const rects = resultParts.map((part) => part.getBoundingClientRect());
+    const top = Math.min(...rects.map((rect) => rect.top));
+    const bottom = Math.max(...rects.map((rect) => rect.bottom));
+    const view = window.visualViewport;
+    const viewTop = view ? view.offsetTop : 0;
+    const viewBottom = viewTop + (view ? view.height : window.innerHeight);
+    let by = 0;
+    if (bottom - top > viewBottom - viewTop || top < viewTop) by = top - viewTop;
+    else if (bottom > viewBottom) by = bottom - viewBottom;
+    if (Math.abs(by) < 1) return;
+    window.scrollBy({ top: by, behavior: reducedMotion.matches ? "auto" : "smooth" });
+  }
+
+  // Whether the box with the focus was entered by a finger or a pen, whose on-screen keyboard's
+  // Enter (labelled Go) should then get out of the results' way. A key only a real keyboard has
+  // (Tab, the arrows, Ins, F1) says that one is in use, and the focus rules stay as on a desktop.
+  let enteredByTouch = false;
+  document.addEventListener(
+    "pointerdown",
+    (event) => {
+      enteredByTouch = event.pointerType === "touch" || event.pointerType === "pen";
+    },
+    true,
+  );
+  const REAL_KEYS = new Set(["Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Insert"]);
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (REAL_KEYS.has(event.key) || /^F\d+$/.test(event.key)) enteredByTouch = false;
+    },
+    true,
+  );
+
   // --- Commands -----------------------------------------------------------------------------
 
+  // Returns whether the results were written.
   function Calcola1Click() {
     // Levels as they read now: a level control that still has the focus keeps its typed value.
     const answer = PelmoroCalc.calculate(PelmoroCalc.facts.fields.map((id) => $(id).value));
     if (answer.error !== undefined) {
       showError(answer.error);
-      return;
+      return false;
     }
     RESULTS.forEach((ids, kind) =>
       ids.forEach((id, index) => {
@@ -271,6 +319,8 @@
     setTimeout(() => {
       announcement.textContent = answer.announcement;
     }, 100);
+    showResults();
+    return true;
   }
 
   function Button2Click() {
@@ -328,7 +378,8 @@
         event.target instanceof HTMLInputElement
       ) {
         event.preventDefault();
-        Calcola1Click();
+        // The on-screen keyboard closes with the box's focus, and no longer covers the results.
+        if (Calcola1Click() && enteredByTouch) event.target.blur();
       }
     });
 
