@@ -86,6 +86,10 @@ const ZOOMED = {
 async function freshPage(options = {}) {
   const context = await browser.newContext({ locale: "it-IT", ...options });
   const page = await openPage(context, server.url);
+  // A warning, too, is a fault the player's browser found.
+  page.on("console", (message) => {
+    if (message.type() === "warning") page.problems.push(message.text());
+  });
   page.closeAll = () => context.close();
   return page;
 }
