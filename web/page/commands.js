@@ -1,0 +1,134 @@
+// The main window's commands: Calcola (Ins, Enter in a box), Reset, the clear buttons and About
+// (F1). Every number shown comes from PelmoroCalc.
+import { About1Click } from "./about.js";
+import { isDialogOpen } from "./dialogs.js";
+import { $ } from "./dom.js";
+import { focusControl } from "./entry.js";
+import { showError } from "./errorbox.js";
+import { levelOf } from "./levels.js";
+
+// The ten input boxes in the order the calculation takes them.
+const fields = () => PelmoroCalc.facts.fields.map($);
+// The nine result boxes stand in the answer's order: per resource, its days, hours and minutes.
+const resultBoxes = () => document.querySelectorAll(".result");
+
+let repeatMark = "";
+
+// Scrolls the page the least that shows the whole block of results in the part of it the player
+// sees (the visual viewport, which an on-screen keyboard or a pinch zoom makes smaller), or its
+// top if the block is taller than that. The block is spread over the form's grid on a desktop,
+// so its extent is its parts'.
+function showResults() {
+  const rects = [...document.querySelector(".results").children].map((part) =>
+    part.getBoundingClientRect(),
+  );
+  const top = Math.min(...rects.map((rect) => rect.top));
+  const bottom = Math.max(...rects.map((rect) => rect.bottom));
+  const view = window.visualViewport;
+  const viewTop = view ? view.offsetTop : 0;
+  const viewBottom = viewTop + (view ? view.height : window.innerHeight);
+  let by = 0;
+  if (bottom - top > viewBottom - viewTop || top < viewTop) by = top - viewTop;
+  else if (bottom > viewBottom) by = bottom - viewBottom;
+  if (Math.abs(by) < 1) return;
+  const still = matchMedia("(prefers-reduced-motion: reduce)").matches;
+  window.scrollBy({ top: by, behavior: still ? "auto" : "smooth" });
+}
+
+// Whether the box with the focus was entered by a finger or a pen, whose on-screen keyboard's
+// Enter (labelled Go) should then get out of the results' way. A key only a real keyboard has
+// (Tab, the arrows, Ins, F1) says that one is in use, and the focus rules stay as on a desktop.
+let enteredByTouch = false;
+const REAL_KEYS = new Set(["Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Insert"]);
+
+// Returns whether the results were written.
+function Calcola1Click() {
+  // Levels as they read now: a level control that still has the focus keeps its typed value.
+  const answer = PelmoroCalc.calculate(fields().map((box) => box.value));
+  if (answer.error !== undefined) {
+    showError(answer.error);
+    return false;
+  }
+  const texts = answer.results.flat();
+  resultBoxes().forEach((box, at) => {
+    box.value = texts[at];
+    box.scrollLeft = 0;
+  });
+  // Emptied first, so that the same sentences after a second calculation are spoken again.
+  // Orca also drops a live text equal to the last one it read, so every other calculation
+  // ends its sentences with a no-break space, which no voice speaks.
+  const announcement = $("announcement");
+  announcement.textContent = "";
+  repeatMark = repeatMark ? "" : "\u00a0";
+  const sentences = answer.announcement + repeatMark;
+  setTimeout(() => {
+    announcement.textContent = sentences;
+  }, 100);
+  showResults();
+  return true;
+}
+
+// Empties a box, or sets a level control to the level Reset gives it.
+function clearBox(box) {
+  const level = levelOf(box);
+  if (level) level.set(PelmoroCalc.facts.resetLevel);
+  else box.value = "";
+}
+
+function Button2Click() {
+  const boxes = fields();
+  boxes.forEach(clearBox);
+  for (const box of resultBoxes()) box.value = "";
+  $("announcement").textContent = "";
+  focusControl(boxes[0]);
+}
+
+function clearButtonClick(button) {
+  const box = $(button.dataset.clears ?? button.dataset.resets);
+  clearBox(box);
+  focusControl(box);
+}
+
+// Ins and F1 anywhere but behind a dialog; Enter in a box calculates, as in the window.
+function commandKey(event) {
+  const plain = !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
+  if (isDialogOpen()) {
+    // The page behind a dialog takes no command.
+    if (plain && (event.key === "Insert" || event.key === "F1")) event.preventDefault();
+    return;
+  }
+  if (plain && event.key === "Insert") {
+    event.preventDefault();
+    Calcola1Click();
+  } else if (plain && event.key === "F1") {
+    event.preventDefault();
+    About1Click();
+  } else if (event.key === "Enter" && !event.altKey && event.target instanceof HTMLInputElement) {
+    event.preventDefault();
+    // The on-screen keyboard closes with the box's focus, and no longer covers the results.
+    if (Calcola1Click() && enteredByTouch) event.target.blur();
+  }
+}
+
+export function setUpCommands() {
+  $("XiButton1").addEventListener("click", Calcola1Click);
+  $("Button2").addEventListener("click", Button2Click);
+  $("About1").addEventListener("click", About1Click);
+  for (const button of document.querySelectorAll(".clear"))
+    button.addEventListener("click", () => clearButtonClick(button));
+  document.addEventListener("keydown", commandKey);
+  document.addEventListener(
+    "pointerdown",
+    (event) => {
+      enteredByTouch = event.pointerType === "touch" || event.pointerType === "pen";
+    },
+    true,
+  );
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (REAL_KEYS.has(event.key) || /^F\d+$/.test(event.key)) enteredByTouch = false;
+    },
+    true,
+  );
+}
