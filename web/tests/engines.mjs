@@ -18,8 +18,19 @@ export const FIREFOX = process.env.PELMORO_FIREFOX ?? "/usr/bin/firefox-esr";
 export const MINIBROWSER =
   process.env.PELMORO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
-// The longest any single wait may take before the test fails with what it was waiting for.
-export const WAIT_MS = 15_000;
+// The longest any single wait may take before the test fails with what it was waiting for: a
+// minute, for a machine busy with other work; a wait ends as soon as its event has happened.
+export const WAIT_MS = 60_000;
+
+// The player's language, as a BCP 47 tag: English unless a test asks for another. Another is
+// given to each engine the way a player's desktop gives it, as the browser's language and as the
+// locale of its environment (which is what WebKitGTK and Firefox's regional formats follow).
+const DEFAULT_LOCALE = "en-US";
+const localeEnvironment = (locale) => {
+  if (locale === DEFAULT_LOCALE) return {};
+  const posix = `${locale.replace("-", "_")}.UTF-8`;
+  return { LANG: posix, LC_ALL: posix, LANGUAGE: locale.replace("-", "_") };
+};
 
 // What goes wrong in the page, kept where the test reads it back: installed before the page's own
 // scripts run in the engines that can (Chromium, Firefox), and in WebKit, whose automation has no
@@ -123,6 +134,14 @@ function clickActions(x, y, count) {
     ...Array.from({ length: count }, () => press).flat(),
   ];
 }
+
+// A press of the primary button at x, y held for ms before its release, timed by the browser.
+const holdActions = (x, y, ms) => [
+  { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 },
+  { type: "pointerDown", button: 0 },
+  { type: "pause", duration: ms },
+  { type: "pointerUp", button: 0 },
+];
 
 async function poll(what, check, timeoutMs = WAIT_MS) {
   const deadline = Date.now() + timeoutMs;
@@ -289,16 +308,20 @@ class ChromiumTab extends PageTab {
   clickAt(x, y, count) {
     return this.page.mouse.click(x, y, { clickCount: count });
   }
+  async holdAt(x, y, ms) {
+    await this.page.mouse.move(x, y);
+    await this.page.mouse.down();
+    await new Promise((done) => setTimeout(done, ms));
+    await this.page.mouse.up();
+  }
 }
 
-async function startChromium() {
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    args: CHROMIUM_ARGS,
-    headless: true,
-  });
+async function startChromium(locale) {
+  const args = locale === DEFAULT_LOCALE ? CHROMIUM_ARGS : [...CHROMIUM_ARGS, `--lang=${locale}`];
+  const env = { ...process.env, ...localeEnvironment(locale) };
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args, env, headless: true });
   const engine = { name: "chromium" };
-  const options = { locale: "en-US", permissions: ["clipboard-read", "clipboard-write"] };
+  const options = { locale, permissions: ["clipboard-read", "clipboard-write"] };
   engine.open = async () => {
     const context = await browser.newContext(options);
     return ChromiumTab.open(engine, context, () => context.close());
@@ -308,7 +331,8 @@ async function startChromium() {
     try {
       const context = await chromium.launchPersistentContext(profile, {
         executablePath: CHROMIUM,
-        args: CHROMIUM_ARGS,
+        args,
+        env,
         headless: true,
         ...options,
       });
@@ -330,20 +354,30 @@ async function startChromium() {
 
 // --- Firefox ESR: puppeteer-core over WebDriver BiDi -----------------------------------------
 
-// The page's clipboard without a user's gesture, for the tests to put texts on it.
-const FIREFOX_PREFS = {
+// The page's clipboard without a user's gesture, for the tests to put texts on it; the page's
+// language from the player's, and its number formats from the environment's locale (Debian's
+// Firefox carries only its English interface, so the requested locale alone would leave them
+// English).
+const firefoxPrefs = (locale) => ({
   "dom.events.testing.asyncClipboard": true,
-  "intl.locale.requested": "en-US",
-};
+  "intl.locale.requested": locale,
+  ...(locale === DEFAULT_LOCALE
+    ? {}
+    : {
+        "intl.accept_languages": `${locale}, ${locale.split("-")[0]}`,
+        "intl.regional_prefs.use_os_locales": true,
+      }),
+});
 
-async function launchFirefox(profile) {
+async function launchFirefox(profile, locale) {
   return puppeteer.launch({
     browser: "firefox",
     executablePath: FIREFOX,
     headless: true,
     userDataDir: profile,
-    extraPrefsFirefox: FIREFOX_PREFS,
-    protocolTimeout: 30_000,
+    extraPrefsFirefox: firefoxPrefs(locale),
+    env: { ...process.env, ...localeEnvironment(locale) },
+    protocolTimeout: 60_000,
   });
 }
 
@@ -373,13 +407,16 @@ class FirefoxTab extends PageTab {
   clickAt(x, y, count) {
     return this.actions("pointer", clickActions(x, y, count));
   }
+  holdAt(x, y, ms) {
+    return this.actions("pointer", holdActions(x, y, ms));
+  }
 }
 
-async function startFirefox() {
+async function startFirefox(locale) {
   const profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
   let browser;
   try {
-    browser = await launchFirefox(profile);
+    browser = await launchFirefox(profile, locale);
   } catch (error) {
     await rm(profile, { recursive: true, force: true });
     throw error;
@@ -393,7 +430,7 @@ async function startFirefox() {
     const own = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
     let ownBrowser;
     try {
-      ownBrowser = await launchFirefox(own);
+      ownBrowser = await launchFirefox(own, locale);
       return await FirefoxTab.open(engine, ownBrowser.defaultBrowserContext(), async () => {
         try {
           await ownBrowser.close();
@@ -560,6 +597,18 @@ class WebKitTab extends Tab {
       ]),
     );
   }
+  holdAt(x, y, ms) {
+    return this.handled({ pointerup: 1 }, () =>
+      this.actions([
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: holdActions(x, y, ms),
+        },
+      ]),
+    );
+  }
   // The X clipboard: WebKit's own clipboard interface would need a setting and turns U+00A0
   // into a space. xclip stays in the background as the selection's owner until the next text
   // takes its place or the display ends; the text is read back before it is pasted, so the
@@ -637,7 +686,30 @@ const NARROW_GTK_STYLE = "window, headerbar, box, entry, button { min-width: 0; 
 const removeFolder = (folder) =>
   rm(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 
-async function startWebKit() {
+// WebKitGTK takes the page's language from the C library's locale, so another than English must
+// exist: compiled from Debian's locale sources into the browser's own folder (LOCPATH), with no
+// change to the machine's.
+async function compileLocale(locale, folder) {
+  if (locale === DEFAULT_LOCALE) return {};
+  const { LANG } = localeEnvironment(locale);
+  await mkdir(folder, { recursive: true });
+  await new Promise((done, fail) => {
+    const child = spawn(
+      "localedef",
+      ["-i", locale.replace("-", "_"), "-f", "UTF-8", join(folder, LANG)],
+      { stdio: ["ignore", "ignore", "pipe"] },
+    );
+    let output = "";
+    child.stderr.on("data", (chunk) => (output += chunk));
+    child.once("error", fail);
+    child.once("exit", (code) =>
+      code === 0 ? done() : fail(new Error(`localedef ended with ${code}: ${output}`)),
+    );
+  });
+  return { LOCPATH: folder };
+}
+
+async function startWebKit(locale) {
   const home = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
   let xvfb;
   let driver;
@@ -660,6 +732,8 @@ async function startWebKit() {
       XDG_CONFIG_HOME: join(home, "config"),
       XDG_DATA_HOME: join(home, "data"),
       XDG_CACHE_HOME: join(home, "cache"),
+      ...localeEnvironment(locale),
+      ...(await compileLocale(locale, join(home, "locale"))),
       GTK_USE_PORTAL: "0",
       NO_AT_BRIDGE: "1",
       // No session bus: GLib would otherwise start one for the display, with portals that
@@ -743,8 +817,9 @@ async function startWebKit() {
 
 const STARTERS = { chromium: startChromium, firefox: startFirefox, webkit: startWebKit };
 
-export function startEngine(name) {
-  return STARTERS[name]();
+// Starts an engine whose pages take the player's language to be locale (English by default).
+export function startEngine(name, { locale = DEFAULT_LOCALE } = {}) {
+  return STARTERS[name](locale);
 }
 
 // Opens url in a fresh tab and waits until the form takes commands.
