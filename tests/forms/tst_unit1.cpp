@@ -819,6 +819,17 @@ void TestUnit1::menu()
     QCOMPARE(entry->shortcuts().size(), 1);
     QCOMPARE(entry->shortcut().toString(QKeySequence::NativeText), shortcut);
     QCOMPARE(entry->shortcutContext(), Qt::WindowShortcut);
+
+    // The keys a screen reader announces with the item, found as it walks the menu's tree.
+    QFETCH(QStringList, keyBinding);
+    QAccessibleInterface *node =
+        findByName(QAccessible::queryAccessibleInterface(control<QMenu>(QString::fromLatin1(menu))),
+                   QString(caption).remove(u'&'));
+    QVERIFY(node);
+    QAccessibleActionInterface *actions = node->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().size(), 1);
+    QCOMPARE(actions->keyBindingsForAction(actions->actionNames().constFirst()), keyBinding);
 }
 
 void TestUnit1::focusStartsInMp()
