@@ -21,7 +21,14 @@ ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a
 # wait ends as soon as its event has happened; only a broken program waits this long, so it can
 # be generous for a machine busy with other work.
 DEADLINE = 60.0
+# The whole run's own deadline, well inside ctest's: a program that fails one wait after another
+# ends the test here, saying where it was waiting, instead of being cut off by ctest.
+RUN_DEADLINE = time.monotonic() + 420.0
 failures = []
+
+
+class OutOfTime(Exception):
+    pass
 
 
 def check(condition, what):
@@ -55,13 +62,20 @@ def windows(title):
 
 
 def wait_for(predicate, seconds=DEADLINE):
-    deadline = time.monotonic() + seconds
+    deadline = min(time.monotonic() + seconds, RUN_DEADLINE)
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(0.05)
-    return predicate()
+    value = predicate()
+    if not value and time.monotonic() >= RUN_DEADLINE:
+        code = predicate.__code__
+        raise OutOfTime(
+            "the run's deadline passed while waiting at %s line %d"
+            % (os.path.basename(code.co_filename), code.co_firstlineno)
+        )
+    return value
 
 
 def wait_window(title, seconds=DEADLINE):
@@ -277,13 +291,18 @@ def main():
     busy = []
     try:
         run_checks(program, busy)
+    except OutOfTime as reason:
+        check(False, str(reason))
     finally:
         for loop in busy:
             loop.kill()
         if program.poll() is None:
             program.kill()
         program.wait()
-    check_double_density()
+    try:
+        check_double_density()
+    except OutOfTime as reason:
+        check(False, str(reason))
     if failures:
         print("%d checks failed" % len(failures))
         return 1
