@@ -11,16 +11,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
-import { CHROMIUM, CHROMIUM_ARGS } from "./support.mjs";
+import { CHROMIUM, CHROMIUM_ARGS, WAIT_MS } from "./support.mjs";
 
 export const ENGINE_NAMES = ["chromium", "firefox", "webkit"];
 export const FIREFOX = process.env.PELMORO_FIREFOX ?? "/usr/bin/firefox-esr";
 export const MINIBROWSER =
   process.env.PELMORO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
-
-// The longest any single wait may take before the test fails with what it was waiting for: a
-// minute, for a machine busy with other work; a wait ends as soon as its event has happened.
-export const WAIT_MS = 60_000;
 
 // The player's language, as a BCP 47 tag: English unless a test asks for another. Another is
 // given to each engine the way a player's desktop gives it, as the browser's language and as the
@@ -143,6 +139,7 @@ const holdActions = (x, y, ms) => [
   { type: "pointerUp", button: 0 },
 ];
 
+// The longest any single wait may take before the test fails with what it was waiting for.
 async function poll(what, check, timeoutMs = WAIT_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
@@ -295,6 +292,7 @@ class ChromiumTab extends PageTab {
   static async open(engine, context, ownClose) {
     await context.addInitScript({ content: WATCH });
     const tab = new ChromiumTab(engine, await context.newPage(), ownClose);
+    tab.page.setDefaultTimeout(WAIT_MS);
     tab.context = context;
     return tab;
   }
@@ -384,6 +382,7 @@ async function launchFirefox(profile, locale) {
 class FirefoxTab extends PageTab {
   static async open(engine, context, ownClose) {
     const tab = new FirefoxTab(engine, await context.newPage(), ownClose);
+    tab.page.setDefaultTimeout(WAIT_MS);
     await tab.page.evaluateOnNewDocument(WATCH);
     return tab;
   }

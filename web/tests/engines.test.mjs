@@ -19,8 +19,9 @@ import {
 const REPEAT_DELAY_MS = 400;
 const CLOCK_GRAIN_MS = 2;
 const ENGINES = process.env.PELMORO_ENGINE ? [process.env.PELMORO_ENGINE] : ENGINE_NAMES;
-// Generous: a test that hangs fails with its own name well before ctest's limit.
-const TEST_TIMEOUT_MS = 90_000;
+// Generous, room for a few of the minute-long waits on a busy machine: a test that hangs fails
+// with its own name well before ctest's limit.
+const TEST_TIMEOUT_MS = 180_000;
 
 // The page as the window first shows: ready, painted, with the focus in Metallo posseduto (the
 // page puts it there once the core is loaded, unless the player has already chosen a control).
