@@ -37,7 +37,7 @@ xvfb_fail() {
 
 xvfb_start() {
     local geometry=${1:-1024x768}
-    require_tools Xvfb
+    require_tools Xvfb xdpyinfo
     XVFB_WORK=$(mktemp -d)
     trap xvfb_stop EXIT
     # Xvfb picks a free display itself and writes its number once it accepts connections.
