@@ -9,6 +9,8 @@
 set -euo pipefail
 program=$1
 version=$2
+source "$(dirname "$0")/../support/session.sh"
+own_session "$@"
 source "$(dirname "$0")/../support/requirements.sh"
 source "$(dirname "$0")/../support/wait.sh"
 require_tools weston weston-screenshooter

@@ -272,7 +272,7 @@ void TestUnit1::init()
 {
     m_form = std::make_unique<TForm1>();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), pelmoro::test::kWaitMs));
     QTRY_COMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
 }
 
@@ -299,7 +299,8 @@ QMap<QString, QString> TestUnit1::inputs() const
 
 bool TestUnit1::waitActive()
 {
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == m_form.get(); });
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == m_form.get(); },
+                           pelmoro::test::kWaitMs);
 }
 
 // Tabs on until the target has the focus; false if a whole round of tab stops misses it.
@@ -337,7 +338,7 @@ void TestUnit1::chooseFromMenu(const char *menuName, const char *itemName)
     auto *bar = control<QMenuBar>(QStringLiteral("MainMenu1"));
     auto *menu = control<QMenu>(QLatin1String(menuName));
     click(bar, bar->actionGeometry(menu->menuAction()).center());
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(QTest::qWaitForWindowExposed(menu, pelmoro::test::kWaitMs));
     QTRY_COMPARE(QApplication::activePopupWidget(), menu);
     click(menu, menu->actionGeometry(action(itemName)).center());
 }
@@ -819,6 +820,17 @@ void TestUnit1::menu()
     QCOMPARE(entry->shortcuts().size(), 1);
     QCOMPARE(entry->shortcut().toString(QKeySequence::NativeText), shortcut);
     QCOMPARE(entry->shortcutContext(), Qt::WindowShortcut);
+
+    // The keys a screen reader announces with the item, found as it walks the menu's tree.
+    QFETCH(QStringList, keyBinding);
+    QAccessibleInterface *node =
+        findByName(QAccessible::queryAccessibleInterface(control<QMenu>(QString::fromLatin1(menu))),
+                   QString(caption).remove(u'&'));
+    QVERIFY(node);
+    QAccessibleActionInterface *actions = node->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().size(), 1);
+    QCOMPARE(actions->keyBindingsForAction(actions->actionNames().constFirst()), keyBinding);
 }
 
 void TestUnit1::focusStartsInMp()
@@ -1003,7 +1015,8 @@ void TestUnit1::shortcutsFromEveryEditBox()
     QPointer<QWidget> about;
     ModalWatcher watcher([&](QWidget *modal) {
         about = modal;
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         press(Qt::Key_Return);
     });
     press(Qt::Key(key));
@@ -1271,7 +1284,8 @@ void TestUnit1::failedCalculationKeepsEverything()
             // The inputs are as typed while it is up.
             QCOMPARE(inputs(), before);
         }
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         press(Qt::Key_Return);
     });
     if (byButton)
@@ -1365,7 +1379,8 @@ void TestUnit1::badInput()
     QString boxText;
     QString layoutProblem = QStringLiteral("no box");
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             boxText = box->text();
             layoutProblem = errorBoxLayoutProblem(box);
@@ -1453,7 +1468,7 @@ void TestUnit1::holdingEnterShowsOneBoxAtATime()
         burst.stop();
     });
     burst.start();
-    QVERIFY(QTest::qWaitFor([&] { return done; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return done; }, pelmoro::test::kWaitMs));
     qApp->removeEventFilter(&boxes);
 
     QCOMPARE(boxes.mostAtOnce, 1);
@@ -1631,7 +1646,8 @@ void TestUnit1::aboutShowsTheSameDialog()
     QList<QPointer<QWidget>> shown;
     ModalWatcher watcher([&](QWidget *modal) {
         shown << modal;
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         press(Qt::Key_Return);
     });
     press(Qt::Key_F1);
@@ -1658,7 +1674,8 @@ void TestUnit1::shortcutsAreDeadWhileAboutIsOpen()
     bool stillOpen = false;
     QStringList resultsWhileOpen;
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         for (Qt::Key key : {Qt::Key_Insert, Qt::Key_F4, Qt::Key_F1})
             press(key);
         QTest::qWait(50);

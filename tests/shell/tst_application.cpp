@@ -90,7 +90,7 @@ void takeAndClose(QWidget *modal, BoxSeen &seen)
         }
         seen.spokenMessage = spokenMessage(box);
     }
-    QVERIFY(QTest::qWaitForWindowExposed(modal));
+    QVERIFY(QTest::qWaitForWindowExposed(modal, pelmoro::test::kWaitMs));
     QTest::keyClick(modal, Qt::Key_Return);
 }
 
@@ -357,7 +357,7 @@ void TestApplication::qtTextsAreItalian()
     QLineEdit edit;
     edit.setText(QStringLiteral("abc"));
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(QTest::qWaitForWindowExposed(&edit, pelmoro::test::kWaitMs));
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QStringList items;
     for (const QAction *action : menu->actions())
@@ -429,7 +429,7 @@ void TestApplication::longAndUnusualMessages()
     QString spoken;
     QString layoutProblem = QStringLiteral("no box");
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitForWindowExposed(modal));
+        QVERIFY(QTest::qWaitForWindowExposed(modal, pelmoro::test::kWaitMs));
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             text = box->text();
             spoken = spokenMessage(box);
@@ -467,14 +467,14 @@ void TestApplication::boxIsOverTheActiveWindow()
     second.setGeometry(300, 200, 200, 100);
     first.show();
     second.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QVERIFY(QTest::qWaitForWindowExposed(&first, pelmoro::test::kWaitMs));
     second.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&second));
+    QVERIFY(QTest::qWaitForWindowActive(&second, pelmoro::test::kWaitMs));
 
     const BoxSeen seen = showError(std::make_exception_ptr(pelmoro::Exception("x")));
     QCOMPARE(seen.parent, &second);
     // Once it is closed, the window the user was in is active again.
-    QVERIFY(QTest::qWaitForWindowActive(&second));
+    QVERIFY(QTest::qWaitForWindowActive(&second, pelmoro::test::kWaitMs));
     QCOMPARE(QApplication::activeWindow(), &second);
 }
 
@@ -483,7 +483,7 @@ void TestApplication::mouseCaptureIsReleased()
     QWidget window;
     window.resize(200, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, pelmoro::test::kWaitMs));
     window.grabMouse();
     QCOMPARE(QWidget::mouseGrabber(), &window);
 
@@ -595,7 +595,7 @@ void TestApplication::runEndsWhenTheMainFormCloses()
             }
             break;
         case OtherShown:
-            if (QTest::qWaitForWindowExposed(m_otherForm)) {
+            if (QTest::qWaitForWindowExposed(m_otherForm, pelmoro::test::kWaitMs)) {
                 // Closing another window does not end the program.
                 m_otherForm->close();
                 stage = OtherClosed;
@@ -698,7 +698,7 @@ void TestApplication::insertGoesPastTheScreenReader()
     int triggered = 0;
     connect(calculate, &QAction::triggered, &window, [&] { ++triggered; });
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, pelmoro::test::kWaitMs));
     edit->setFocus();
     QGuiApplication::clipboard()->setText(QStringLiteral("copied"));
 

@@ -15,15 +15,22 @@ import puppeteer from "puppeteer-core";
 import { Capabilities, Origin, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 import { waitForServer } from "selenium-webdriver/http/util.js";
-import { CHROMIUM, CHROMIUM_ARGS } from "./support.mjs";
+import { CHROMIUM, CHROMIUM_ARGS, WAIT_MS } from "./support.mjs";
 
 export const ENGINE_NAMES = ["chromium", "firefox", "webkit"];
 export const FIREFOX = process.env.PELMORO_FIREFOX ?? "/usr/bin/firefox-esr";
 export const MINIBROWSER =
   process.env.PELMORO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
-// The longest any single wait may take before the test fails with what it was waiting for.
-export const WAIT_MS = 15_000;
+// The player's language, as a BCP 47 tag: English unless a test asks for another. Another is
+// given to each engine the way a player's desktop gives it, as the browser's language and as the
+// locale of its environment (which is what WebKitGTK and Firefox's regional formats follow).
+const DEFAULT_LOCALE = "en-US";
+const localeEnvironment = (locale) => {
+  if (locale === DEFAULT_LOCALE) return {};
+  const posix = `${locale.replace("-", "_")}.UTF-8`;
+  return { LANG: posix, LC_ALL: posix, LANGUAGE: locale.replace("-", "_") };
+};
 
 // What goes wrong in the page, kept where the test reads it back: installed before the page's own
 // scripts run in the engines that can (Chromium, Firefox), and in WebKit, whose automation has no
@@ -128,6 +135,15 @@ function clickActions(x, y, count) {
   ];
 }
 
+// A press of the primary button at x, y held for ms before its release, timed by the browser.
+const holdActions = (x, y, ms) => [
+  { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 },
+  { type: "pointerDown", button: 0 },
+  { type: "pause", duration: ms },
+  { type: "pointerUp", button: 0 },
+];
+
+// The longest any single wait may take before the test fails with what it was waiting for.
 async function poll(what, check, timeoutMs = WAIT_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
@@ -280,6 +296,7 @@ class ChromiumTab extends PageTab {
   static async open(engine, context, ownClose) {
     await context.addInitScript({ content: WATCH });
     const tab = new ChromiumTab(engine, await context.newPage(), ownClose);
+    tab.page.setDefaultTimeout(WAIT_MS);
     tab.context = context;
     return tab;
   }
@@ -293,16 +310,20 @@ class ChromiumTab extends PageTab {
   clickAt(x, y, count) {
     return this.page.mouse.click(x, y, { clickCount: count });
   }
+  async holdAt(x, y, ms) {
+    await this.page.mouse.move(x, y);
+    await this.page.mouse.down();
+    await new Promise((done) => setTimeout(done, ms));
+    await this.page.mouse.up();
+  }
 }
 
-async function startChromium() {
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    args: CHROMIUM_ARGS,
-    headless: true,
-  });
+async function startChromium(locale) {
+  const args = locale === DEFAULT_LOCALE ? CHROMIUM_ARGS : [...CHROMIUM_ARGS, `--lang=${locale}`];
+  const env = { ...process.env, ...localeEnvironment(locale) };
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args, env, headless: true });
   const engine = { name: "chromium" };
-  const options = { locale: "en-US", permissions: ["clipboard-read", "clipboard-write"] };
+  const options = { locale, permissions: ["clipboard-read", "clipboard-write"] };
   engine.open = async () => {
     const context = await browser.newContext(options);
     return ChromiumTab.open(engine, context, () => context.close());
@@ -312,7 +333,8 @@ async function startChromium() {
     try {
       const context = await chromium.launchPersistentContext(profile, {
         executablePath: CHROMIUM,
-        args: CHROMIUM_ARGS,
+        args,
+        env,
         headless: true,
         ...options,
       });
@@ -334,26 +356,37 @@ async function startChromium() {
 
 // --- Firefox ESR: puppeteer-core over WebDriver BiDi -----------------------------------------
 
-// The page's clipboard without a user's gesture, for the tests to put texts on it.
-const FIREFOX_PREFS = {
+// The page's clipboard without a user's gesture, for the tests to put texts on it; the page's
+// language from the player's, and its number formats from the environment's locale (Debian's
+// Firefox carries only its English interface, so the requested locale alone would leave them
+// English).
+const firefoxPrefs = (locale) => ({
   "dom.events.testing.asyncClipboard": true,
-  "intl.locale.requested": "en-US",
-};
+  "intl.locale.requested": locale,
+  ...(locale === DEFAULT_LOCALE
+    ? {}
+    : {
+        "intl.accept_languages": `${locale}, ${locale.split("-")[0]}`,
+        "intl.regional_prefs.use_os_locales": true,
+      }),
+});
 
-async function launchFirefox(profile) {
+async function launchFirefox(profile, locale) {
   return puppeteer.launch({
     browser: "firefox",
     executablePath: FIREFOX,
     headless: true,
     userDataDir: profile,
-    extraPrefsFirefox: FIREFOX_PREFS,
-    protocolTimeout: 30_000,
+    extraPrefsFirefox: firefoxPrefs(locale),
+    env: { ...process.env, ...localeEnvironment(locale) },
+    protocolTimeout: 60_000,
   });
 }
 
 class FirefoxTab extends PageTab {
   static async open(engine, context, ownClose) {
     const tab = new FirefoxTab(engine, await context.newPage(), ownClose);
+    tab.page.setDefaultTimeout(WAIT_MS);
     await tab.page.evaluateOnNewDocument(WATCH);
     return tab;
   }
@@ -377,13 +410,16 @@ class FirefoxTab extends PageTab {
   clickAt(x, y, count) {
     return this.actions("pointer", clickActions(x, y, count));
   }
+  holdAt(x, y, ms) {
+    return this.actions("pointer", holdActions(x, y, ms));
+  }
 }
 
-async function startFirefox() {
+async function startFirefox(locale) {
   const profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
   let browser;
   try {
-    browser = await launchFirefox(profile);
+    browser = await launchFirefox(profile, locale);
   } catch (error) {
     await rm(profile, { recursive: true, force: true });
     throw error;
@@ -397,7 +433,7 @@ async function startFirefox() {
     const own = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
     let ownBrowser;
     try {
-      ownBrowser = await launchFirefox(own);
+      ownBrowser = await launchFirefox(own, locale);
       return await FirefoxTab.open(engine, ownBrowser.defaultBrowserContext(), async () => {
         try {
           await ownBrowser.close();
@@ -480,7 +516,7 @@ function stopGroup(child) {
   });
 }
 
-// The shared action lists (chordActions, textActions, clickActions) through selenium's action
+// The shared action lists (chordActions, textActions, clickActions, holdActions) through selenium's action
 // builder, one input source each, sent without pauses to keep sources in step.
 function seleniumActions(driver, list) {
   const actions = driver.actions({ async: true });
@@ -489,6 +525,7 @@ function seleniumActions(driver, list) {
     else if (action.type === "keyUp") actions.keyUp(action.value);
     else if (action.type === "pointerDown") actions.press(action.button);
     else if (action.type === "pointerUp") actions.release(action.button);
+    else if (action.type === "pause") actions.pause(action.duration);
     else if (action.type === "pointerMove") {
       const { x, y, duration } = action;
       actions.move({ x, y, duration, origin: Origin.VIEWPORT });
@@ -552,6 +589,11 @@ class WebKitTab extends Tab {
   clickAt(x, y, count) {
     return this.handled({ pointerup: count }, () =>
       seleniumActions(this.driver, clickActions(x, y, count)),
+    );
+  }
+  holdAt(x, y, ms) {
+    return this.handled({ pointerup: 1 }, () =>
+      seleniumActions(this.driver, holdActions(x, y, ms)),
     );
   }
   // The X clipboard: WebKit's own clipboard interface would need a setting and turns U+00A0
@@ -631,7 +673,30 @@ const NARROW_GTK_STYLE = "window, headerbar, box, entry, button { min-width: 0; 
 const removeFolder = (folder) =>
   rm(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 
-async function startWebKit() {
+// WebKitGTK takes the page's language from the C library's locale, so another than English must
+// exist: compiled from Debian's locale sources into the browser's own folder (LOCPATH), with no
+// change to the machine's.
+async function compileLocale(locale, folder) {
+  if (locale === DEFAULT_LOCALE) return {};
+  const { LANG } = localeEnvironment(locale);
+  await mkdir(folder, { recursive: true });
+  await new Promise((done, fail) => {
+    const child = spawn(
+      "localedef",
+      ["-i", locale.replace("-", "_"), "-f", "UTF-8", join(folder, LANG)],
+      { stdio: ["ignore", "ignore", "pipe"] },
+    );
+    let output = "";
+    child.stderr.on("data", (chunk) => (output += chunk));
+    child.once("error", fail);
+    child.once("exit", (code) =>
+      code === 0 ? done() : fail(new Error(`localedef ended with ${code}: ${output}`)),
+    );
+  });
+  return { LOCPATH: folder };
+}
+
+async function startWebKit(locale) {
   const home = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
   let xvfb;
   let driver;
@@ -654,6 +719,8 @@ async function startWebKit() {
       XDG_CONFIG_HOME: join(home, "config"),
       XDG_DATA_HOME: join(home, "data"),
       XDG_CACHE_HOME: join(home, "cache"),
+      ...localeEnvironment(locale),
+      ...(await compileLocale(locale, join(home, "locale"))),
       GTK_USE_PORTAL: "0",
       NO_AT_BRIDGE: "1",
       // No session bus: GLib would otherwise start one for the display, with portals that
@@ -730,8 +797,9 @@ async function startWebKit() {
 
 const STARTERS = { chromium: startChromium, firefox: startFirefox, webkit: startWebKit };
 
-export function startEngine(name) {
-  return STARTERS[name]();
+// Starts an engine whose pages take the player's language to be locale (English by default).
+export function startEngine(name, { locale = DEFAULT_LOCALE } = {}) {
+  return STARTERS[name](locale);
 }
 
 // Opens url in a fresh tab and waits until the form takes commands.

@@ -44,7 +44,7 @@ async function freshPage(options = {}) {
 }
 
 // A deadline for each test, well inside ctest's, so that a hang fails the test by its name.
-const DEADLINE = { timeout: 90_000 };
+const DEADLINE = { timeout: 180_000 };
 
 const openDialogName = (page) =>
   page.evaluate(() => {

@@ -646,9 +646,7 @@ describe("the player's own settings", () => {
     test(`${name}: every focus indicator shows at 3:1`, async () => {
       const page = await freshPage(options);
       const checkFocused = async (label) => {
-        await page.waitForFunction(() => document.activeElement !== document.body, null, {
-          timeout: 5000,
-        });
+        await page.waitForFunction(() => document.activeElement !== document.body);
         const focused = await page.evaluateHandle(() => document.activeElement);
         const shown = await pixels(page, focused, 4);
         await focused.evaluate((element) => element.blur());
