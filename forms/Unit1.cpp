@@ -29,13 +29,15 @@ namespace {
 // A fixed-size window: system menu, minimise and close only. A window manager or a title-bar
 // decoration that offers maximising or full screen anyway (openbox, Qt's own decoration on
 // Wayland) gets nothing from it; minimising is the window's. Centred with the frame the window
-// manager adds, which is known before the first showing.
+// manager adds, which is known before the first showing; a second start of the program opens
+// offset from the first, so the player sees it come up.
 constexpr WindowPolicy kMainWindowPolicy{
     .flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint,
     .refused = Qt::WindowMaximized | Qt::WindowFullScreen,
     .titleOnly = false,
     .centred = true,
+    .cascaded = true,
 };
 
 // A clear button, the input beside it and what it does to that input. The focus then goes to the

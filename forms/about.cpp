@@ -25,6 +25,7 @@ constexpr WindowPolicy kAboutPolicy{
     .refused = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen,
     .titleOnly = true,
     .centred = true,
+    .cascaded = false,
 };
 
 // Where the memo sends the reader: the game's site and the author's mailbox, defined once with
