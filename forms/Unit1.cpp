@@ -206,6 +206,13 @@ void TForm1::setupGeometry()
     StatusBar1->setFixedHeight(statusBarHeight());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
+    // A window widened for the status bar keeps the controls in its middle, as laid out.
+    if (const int extra = width() - centralwidget->width(); extra > 0) {
+        centralwidget->setFixedWidth(width());
+        for (QWidget *control :
+             centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            control->move(control->pos() + QPoint(extra / 2, 0));
+    }
 }
 
 auto TForm1::tabOrder() const

@@ -879,8 +879,20 @@ void TestUnit1::statusBarAndMenusAtTheDesktopsFont()
         QVERIFY(bar->rect().contains(panel->geometry()));
     }
     QVERIFY(control(QStringLiteral("StatusBar1Panel0"))->width() >= 300);
-    QCOMPARE(m_form->centralWidget()->size(), QSize(473, 345));
-    QVERIFY(m_form->rect().contains(m_form->centralWidget()->geometry()));
+    // The controls keep their layout, 473 x 345 pixels, in the middle of a window widened for the
+    // status bar, right below the menu bar.
+    QWidget *client = m_form->centralWidget();
+    QCOMPARE(client->height(), 345);
+    QCOMPARE(client->geometry().bottom() + 1, bar->y());
+    const QPoint mp = control(QStringLiteral("mp"))->pos();
+    QCOMPARE(control(QStringLiteral("dr"))->pos() - mp, QPoint(349 - 85, 161 - 48));
+    QCOMPARE(control(QStringLiteral("mmm"))->pos() - mp, QPoint(113 - 85, 304 - 48));
+    const int left = mp.x() - 85;
+    QVERIFY2(std::abs(left - (client->width() - 473 - left)) <= 1,
+             qPrintable(QStringLiteral("%1 pixels left of the layout in a client area %2 wide")
+                            .arg(left)
+                            .arg(client->width())));
+    QVERIFY(client->width() == m_form->width());
     QCOMPARE(m_form->minimumSize(), m_form->size());
     QCOMPARE(m_form->maximumSize(), m_form->size());
 
