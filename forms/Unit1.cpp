@@ -169,7 +169,7 @@ void TForm1::setupStatusBar()
 
 int TForm1::statusBarHeight()
 {
-    // The bar is 19 pixels high, which leaves a panel's text 12 at the usual fonts; a larger
+    // The bar is 19 pixels high, which leaves a panel 12 for its text at the usual fonts; a larger
     // desktop font gets the height its texts need and the window grows by the difference.
     constexpr int designed = 19;
     // The panels as the bar lays them out at that height; the bar is not shown yet, so its layout
