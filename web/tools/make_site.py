@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Fills the page's templates from the windows' definitions and the program's identity.
 
+The scripts (the module's glue among them) and the style sheet are already in the site, minified
+by the bundler; the service worker's list and digest take them in.
+
 The accessible names, descriptions and texts of the page's controls are those of the window's
 controls of the same name, read from the .ui files, so the page and the window cannot drift
 apart. A template names them as {{main.mp.accessibleName}} or {{about.Label3.text}}; identity
@@ -18,17 +21,6 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 PLACEHOLDER = re.compile(r"\{\{\s*(\w+)\.([\w.]+?)\s*\}\}")
-
-# The comments of the style sheet and the scripts are for their readers, not for the player's
-# download: the site goes out without them. Only whole comments go, so nothing else can change:
-# a style sheet's /* ... */ (CSS has no other kind) with its lines' indentation and blank lines,
-# which mean nothing to CSS, and a script's lines that are nothing but a // comment (the scripts
-# hold no block comments and no template literals over several lines).
-STRIPPED = {
-    "page.css": re.compile(r"^[ \t]*/\*.*?\*/[ \t]*\n|[ \t]*/\*.*?\*/|^[ \t]+|^\n", re.S | re.M),
-    "calc.js": re.compile(r"^[ \t]*//.*\n", re.M),
-    "page.js": re.compile(r"^[ \t]*//.*\n", re.M),
-}
 
 
 def read_ui(path):
@@ -94,16 +86,12 @@ def main():
     site = pathlib.Path(args.site)
     pages = pathlib.Path(args.pages)
 
-    for name, comment in STRIPPED.items():
-        text = (pages / name).read_text(encoding="utf-8")
-        (site / name).write_text(comment.sub("", text), encoding="utf-8")
-
-    # The glue with the WebAssembly inlined as base64, for calc.js to hand over as bytes.
+    # The WebAssembly inlined as base64 after the site's (minified) glue, for calc.js to hand over
+    # as bytes.
     core = pathlib.Path(args.core)
     wasm = base64.b64encode(core.with_suffix(".wasm").read_bytes()).decode("ascii")
-    (site / "core.js").write_text(
-        core.read_text(encoding="utf-8") + f'\nvar PelmoroCoreWasm = "{wasm}";\n', encoding="utf-8"
-    )
+    with (site / "core.js").open("a", encoding="utf-8") as glue:
+        glue.write(f'var PelmoroCoreWasm = "{wasm}";\n')
     for template, output in (
         ("index.html.in", "index.html"),
         ("manifest.webmanifest.in", "manifest.webmanifest"),
