@@ -282,6 +282,96 @@ def check_restored_in_place(app, main):
     )
 
 
+# A second start, the icon and the title bar ---------------------------------------------------
+
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 96, 128, 192, 256, 512]
+
+
+def check_copies_and_icon():
+    """A second copy opens a step right and down from the first, wholly on the screen, so the
+    player sees it come up; each copy then keeps its own place, also when moved, minimised and
+    restored. The window carries its icon at every size and offers no maximising."""
+    logs = [open(os.path.join(os.environ["XVFB_WORK"], "copy-%d.log" % n), "w") for n in (1, 2)]
+    copies = []
+    try:
+        copies.append(subprocess.Popen([PROGRAM], stdout=logs[0], stderr=subprocess.STDOUT))
+        first = wait_window(MAIN_TITLE)
+        if not check(first, "the first copy appeared"):
+            return
+        check_centred(first, "the first copy")
+        _, first_client = frame_and_client(first)
+
+        sizes = subprocess.run(
+            ["xprop", "-id", first, "-len", "100000000", "_NET_WM_ICON"],
+            capture_output=True,
+            text=True,
+        ).stdout
+        carried = sorted(int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", sizes) if w == h)
+        check(
+            carried == ICON_SIZES, "_NET_WM_ICON holds the sizes %s, not %s" % (ICON_SIZES, carried)
+        )
+        actions = subprocess.run(
+            ["xprop", "-id", first, "_NET_WM_ALLOWED_ACTIONS"], capture_output=True, text=True
+        ).stdout
+        check("MAXIMIZE" not in actions, "the main window cannot be maximised: %s" % actions)
+
+        copies.append(subprocess.Popen([PROGRAM], stdout=logs[1], stderr=subprocess.STDOUT))
+        both = wait_for(lambda: len(windows(MAIN_TITLE)) == 2 and windows(MAIN_TITLE))
+        if not check(both, "the second copy appeared"):
+            return
+        second = next(w for w in both if w != first)
+
+        def placed():
+            try:
+                frame, client = frame_and_client(second)
+            except (subprocess.CalledProcessError, AttributeError, IndexError, ValueError):
+                return None  # not framed yet
+            step = client[0] - first_client[0]
+            return (frame, client) if step > 0 and client[1] - first_client[1] == step else None
+
+        found = wait_for(placed)
+        frame, client = found or frame_and_client(second)
+        width, height = screen_size()
+        check(
+            found is not None,
+            "the second copy is at %s, not a step right and down from the first at %s"
+            % (client[:2], first_client[:2]),
+        )
+        check(
+            frame[0] >= 0
+            and frame[1] >= 0
+            and frame[0] + frame[2] <= width
+            and frame[1] + frame[3] <= height,
+            "the second copy's frame %s is on the %dx%d screen" % (frame, width, height),
+        )
+
+        # Moved, minimised and restored, the first copy stays where it was put.
+        xdotool("windowmove", "--sync", first, "100", "80")
+        moved = wait_for(lambda: frame_and_client(first)[1][:2] != first_client[:2])
+        _, before = frame_and_client(first)
+        check(moved, "the first copy moved")
+        xdotool("windowminimize", "--sync", first)
+        xdotool("windowactivate", "--sync", first)
+        wait_for(lambda: first in windows(MAIN_TITLE))
+        time.sleep(0.5)  # room for a wrong move to happen; the check below waits for nothing
+        _, after = frame_and_client(first)
+        check(
+            after[:2] == before[:2],
+            "restored, the first copy went from %s to %s" % (before[:2], after[:2]),
+        )
+    finally:
+        for program in copies:
+            if program.poll() is None:
+                program.terminate()
+            try:
+                program.wait(DEADLINE)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        for log in logs:
+            log.close()
+
+
 # The checks -------------------------------------------------------------------------------------
 
 
@@ -301,6 +391,7 @@ def main():
         program.wait()
     try:
         check_double_density()
+        check_copies_and_icon()
     except OutOfTime as reason:
         check(False, str(reason))
     if failures:
@@ -308,8 +399,8 @@ def main():
         return 1
     print(
         "PASS: roles, menu keys, results, Alt and Esc, error box, About dialog, centring, held keys, "
-        "a restored window in place and the 2x picture "
-        "at 200 % on a desktop"
+        "a restored window in place, the 2x picture at 200 %, a second copy's place and the "
+        "icon's sizes on a desktop"
     )
     return 0
 

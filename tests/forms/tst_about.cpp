@@ -20,6 +20,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <functional>
 #include <memory>
 
@@ -92,6 +95,7 @@ private slots:
     void onlyOkCloses();
     void minimisedComesBack();
     void focusOnOkIsVisible();
+    void focusInMemoIsVisible();
 
 private:
     template <class T> T *control(const char *name) const
@@ -687,6 +691,58 @@ void TestAbout::focusOnOkIsVisible()
     }));
     QVERIFY(!onOk.isNull());
     QVERIFY(onOk != inMemo);
+}
+
+// With the focus in the memo a frame runs along its whole edge, standing out at 3:1 or more from
+// the dialog around it, and it goes again when the focus leaves.
+void TestAbout::focusInMemoIsVisible()
+{
+    QImage onOk;
+    QImage inMemo;
+    QVERIFY(runModal([&] {
+        onOk = memo()->grab().toImage();
+        QTest::keyClick(ok(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), memo());
+        inMemo = memo()->grab().toImage();
+        QTest::keyClick(memo(), Qt::Key_Tab);
+        QTest::keyClick(ok(), Qt::Key_Return);
+    }));
+    QCOMPARE(inMemo.size(), onOk.size());
+    const QColor dialog = m_dialog->palette().color(QPalette::Button);
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // The outermost device pixels along every side, sampled every few pixels; the vertical
+    // scroll bar inside the right edge does not cover the edge itself.
+    const QRect edge = inMemo.rect();
+    QList<QPoint> ring;
+    for (int x = 2; x < edge.width() - 2; x += 3)
+        ring << QPoint(x, 0) << QPoint(x, edge.height() - 1);
+    for (int y = 2; y < edge.height() - 2; y += 3)
+        ring << QPoint(0, y) << QPoint(edge.width() - 1, y);
+    int unchanged = 0;
+    for (const QPoint at : ring) {
+        const QColor focused = inMemo.pixelColor(at);
+        QVERIFY2(contrast(focused, dialog) >= 3,
+                 qPrintable(QStringLiteral("at %1, %2: %3 on %4, %5:1")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(focused.name(), dialog.name())
+                                .arg(contrast(focused, dialog))));
+        if (onOk.pixelColor(at) == focused)
+            ++unchanged;
+    }
+    QVERIFY2(unchanged < ring.size() / 2,
+             qPrintable(QStringLiteral("%1 of %2 edge pixels the same without the focus")
+                            .arg(unchanged)
+                            .arg(ring.size())));
 }
 
 QTEST_MAIN(TestAbout)

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
 #include <memory>
@@ -215,12 +217,29 @@ void TestApplication::firstFormIsTheMainForm()
     QVERIFY(!m_otherForm->testAttribute(Qt::WA_QuitOnClose));
 }
 
+// Every size a desktop asks for, from a 16 px menu to a 512 px software centre, each its own
+// drawing: a size the icon lacks would be scaled from another and blur. The 32 px one is the
+// 16-colour icon.
 void TestApplication::windowIcon()
 {
     const QIcon icon = QApplication::windowIcon();
     QVERIFY(!icon.isNull());
-    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
-    QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    const QList<QSize> expected = {{16, 16},   {22, 22},   {24, 24},  {32, 32},
+                                   {48, 48},   {64, 64},   {96, 96},  {128, 128},
+                                   {192, 192}, {256, 256}, {512, 512}};
+    QCOMPARE(sizes, expected);
+    for (const QSize size : expected) {
+        const QImage drawn = icon.pixmap(size, 1.0).toImage();
+        QCOMPARE(drawn.size(), size);
+        // Clear in the corner, solid in the planet's middle, at every size.
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(drawn.pixel(size.width() / 2, size.height() * 3 / 8)), 255);
+    }
+    QCOMPARE(
+        icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+        QImage(QStringLiteral(":/pictures/pelmoro.png")).convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestApplication::fullStopRule_data()
