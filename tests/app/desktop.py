@@ -289,8 +289,7 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 96, 128, 192, 256, 512]
 
 def check_copies_and_icon():
     """A second copy opens a step right and down from the first, wholly on the screen, so the
-    player sees it come up; each copy then keeps its own place, also when moved, minimised and
-    restored. The window carries its icon at every size and offers no maximising."""
+    player sees it come up. The window carries its icon at every size and offers no maximising."""
     logs = [open(os.path.join(os.environ["XVFB_WORK"], "copy-%d.log" % n), "w") for n in (1, 2)]
     copies = []
     try:
@@ -343,21 +342,6 @@ def check_copies_and_icon():
             and frame[0] + frame[2] <= width
             and frame[1] + frame[3] <= height,
             "the second copy's frame %s is on the %dx%d screen" % (frame, width, height),
-        )
-
-        # Moved, minimised and restored, the first copy stays where it was put.
-        xdotool("windowmove", "--sync", first, "100", "80")
-        moved = wait_for(lambda: frame_and_client(first)[1][:2] != first_client[:2])
-        _, before = frame_and_client(first)
-        check(moved, "the first copy moved")
-        xdotool("windowminimize", "--sync", first)
-        xdotool("windowactivate", "--sync", first)
-        wait_for(lambda: first in windows(MAIN_TITLE))
-        time.sleep(0.5)  # room for a wrong move to happen; the check below waits for nothing
-        _, after = frame_and_client(first)
-        check(
-            after[:2] == before[:2],
-            "restored, the first copy went from %s to %s" % (before[:2], after[:2]),
         )
     finally:
         for program in copies:

@@ -858,7 +858,14 @@ void TstSpinEdit::pasteIsNotFiltered()
     QCOMPARE(kpo->text(), QStringLiteral("abc"));
     QCOMPARE(refusals.count(), 0);
     QCOMPARE(kpo->value(), 0);
-    // The focus comes back from the closed context menu through the event loop.
+    // The focus comes back from the closed context menu through the event loop. The offscreen
+    // platform does not always hand the activation back from a closed popup to the window under
+    // it (seen after many windows came and went under AddressSanitizer), as a desktop's window
+    // manager does, so the window is activated again: the box must still be its focus.
+    if (paste == Paste::ContextMenu) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
+    }
     QTRY_VERIFY(kpo->hasFocus());
     QTest::keyClick(kpo, Qt::Key_Up);
     QCOMPARE(kpo->text(), QStringLiteral("1"));
