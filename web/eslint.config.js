@@ -15,6 +15,13 @@ export default [
     },
   },
   {
+    // The service worker, with the release's cache name and files from the build's sw-files.js.
+    files: ["page/sw.js"],
+    languageOptions: {
+      globals: { ...globals.serviceworker, PELMORO_RELEASE: "readonly" },
+    },
+  },
+  {
     // calc.js defines PelmoroCalc for page.js, which runs after it.
     files: ["page/calc.js"],
     rules: { "no-unused-vars": ["error", { varsIgnorePattern: "^PelmoroCalc$" }] },

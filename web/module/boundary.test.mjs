@@ -1,7 +1,8 @@
-// The module's boundary as calc.js gives it to the page, under node: the site's own core.js and
-// calc.js, no browser. Texts must cross whole (TABs, NULs, quotes, surrogate pairs, a
-// mebibyte), and every answer has its named fields. Expectations come from the main window's
-// rules and the conversion error's wording, worked out by hand.
+// The module's boundary as calc.js gives it to the page, under node: the site's own core.js
+// (with its WebAssembly inlined, as opened from disk) and calc.js, no browser. Texts must cross
+// whole (TABs, NULs, quotes, surrogate pairs, a mebibyte), and every answer has its named
+// fields. Expectations come from the main window's rules and the conversion error's wording,
+// worked out by hand.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
@@ -10,8 +11,9 @@ import vm from "node:vm";
 const site = process.env.PELMORO_SITE;
 const context = vm.createContext({ atob, TextEncoder, TextDecoder, WebAssembly, Uint8Array });
 vm.runInContext(
-  `${readFileSync(`${site}/core.js`, "utf8")}\n${readFileSync(`${site}/calc.js`, "utf8")}\n` +
-    "this.PelmoroCalc = PelmoroCalc;",
+  ["core-inline.js", "core.js", "calc.js"]
+    .map((name) => readFileSync(`${site}/${name}`, "utf8"))
+    .join("\n") + "\nthis.PelmoroCalc = PelmoroCalc;",
   context,
 );
 const calc = context.PelmoroCalc;

@@ -55,14 +55,26 @@
 
   // --- Level controls ---------------------------------------------------------------------
 
+  // Chromium's and WebKit's accessibility trees hold a range's numbers as 32-bit floats, which
+  // are exact only up to 2^24 in size: 2147483647, the top of a level without limits, would
+  // reach a screen reader as 2147483648. A range they cannot hold exactly is not told at all,
+  // and a value they cannot hold goes as its text too.
+  const exact = (value) => Math.fround(value) === value;
+
   function describeLevel(kind) {
     const level = $(LEVELS[kind]);
     const { now, min, max, text } = PelmoroCalc.describeLevel(kind, level.value);
     level.setAttribute("aria-valuenow", now);
-    level.setAttribute("aria-valuemin", min);
-    level.setAttribute("aria-valuemax", max);
-    if (text === null) level.removeAttribute("aria-valuetext");
-    else level.setAttribute("aria-valuetext", text);
+    if (exact(min) && exact(max)) {
+      level.setAttribute("aria-valuemin", min);
+      level.setAttribute("aria-valuemax", max);
+    } else {
+      level.removeAttribute("aria-valuemin");
+      level.removeAttribute("aria-valuemax");
+    }
+    const spoken = text ?? (exact(now) ? null : String(now));
+    if (spoken === null) level.removeAttribute("aria-valuetext");
+    else level.setAttribute("aria-valuetext", spoken);
   }
 
   // The last text each level control showed that its rules let in, for an input method's refused
@@ -333,11 +345,33 @@
     });
 
     if (!document.activeElement || document.activeElement === document.body) $("mp").focus();
+    $("XiButton1").removeAttribute("aria-disabled");
     document.documentElement.dataset.ready = "true";
   }
 
-  PelmoroCalc.ready.then(start);
+  // The notice's texts are in the page (data-*), beside the rest of its Italian.
+  const notice = $("notice");
+  const tell = (text) => {
+    notice.textContent = notice.dataset[text];
+  };
 
-  if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+  // Without the core the form can do nothing: say why instead of sitting dead. Calcola keeps
+  // its disabled look.
+  function fail(error) {
+    tell(error?.reason === "webassembly" ? "noWebassembly" : "failed");
+  }
+
+  if (typeof PelmoroCalc === "undefined") fail(null);
+  else PelmoroCalc.ready.then(start, fail);
+
+  // The worker's own scripts are checked past the HTTP cache, so a host's max-age delays no
+  // release. A new release that takes over while the page is open does not change the page,
+  // whose files all come from the release that served it: a reload brings the new one.
+  if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
+    const updating = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (updating) tell("update");
+    });
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(() => {});
+  }
 })();

@@ -197,6 +197,14 @@ const READINGS = [
     now: "150000",
     valuetext: null,
   },
+  // Past 2^24 a value also goes as its text, which no accessibility tree rounds.
+  {
+    name: "crystal at the top of the range",
+    control: INPUTS.crystalLevel,
+    text: "2147483647",
+    now: "2147483647",
+    valuetext: "2147483647",
+  },
   {
     name: "crystal letters read 0",
     control: INPUTS.crystalLevel,
@@ -457,7 +465,9 @@ const TESTS = [
           ),
         );
       assert.deepEqual(await limits(INPUTS.metalLevel), ["1", "100"]);
-      assert.deepEqual(await limits(INPUTS.crystalLevel), ["-2147483648", "2147483647"]);
+      // Without limits there is no range an accessibility tree could hold exactly.
+      assert.deepEqual(await limits(INPUTS.crystalLevel), [null, null]);
+      assert.deepEqual(await limits(INPUTS.deuteriumLevel), [null, null]);
     },
   },
   ...STEPS.map((row) => ({
