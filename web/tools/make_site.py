@@ -140,5 +140,6 @@ def main():
         encoding="utf-8",
     )
 
+
 if __name__ == "__main__":
     main()
