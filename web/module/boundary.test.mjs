@@ -4,6 +4,7 @@
 // fields. Expectations come from the main window's rules and the conversion error's wording,
 // worked out by hand.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import vm from "node:vm";
@@ -130,3 +131,15 @@ const TYPINGS = [
 for (const { name, text, separator, typeable } of TYPINGS) {
   test(`typing: ${name}`, () => assert.equal(calc.isTypeable(text, separator), typeable));
 }
+
+// This Emscripten writes WebAssembly's own exceptions only with the legacy try/catch
+// instructions, which Firefox warns of as deprecated at every load (a warning its automation
+// does not pass on, so the module itself is read): the page's module carries none of them.
+test("the module holds no legacy exception-handling instruction", () => {
+  const text = execFileSync("wasm-dis", [`${site}/core.wasm`], {
+    encoding: "utf8",
+    maxBuffer: 64 << 20,
+  });
+  assert.ok(text.includes("(func "), "wasm-dis read the module");
+  assert.deepEqual(text.match(/\((try|catch|catch_all|delegate|rethrow|throw)\b/g), null);
+});

@@ -837,7 +837,11 @@ for (const engineName of ENGINES) {
           try {
             await started(tab);
             await row.run(tab, { server: own ?? server });
-            assert.deepEqual(await tab.problems(), [], "console errors and policy reports");
+            assert.deepEqual(
+              await tab.problems(),
+              [],
+              "console errors, warnings and policy reports",
+            );
           } finally {
             await tab.close();
           }
