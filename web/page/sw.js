@@ -13,6 +13,8 @@ const PREFIX = "pelmoro-";
 // Which cache served each open page's document, kept under the client's id, so that a worker
 // started again (browsers stop idle ones) still knows it.
 const PAGES = "pelmoro-pages";
+// The same, for the pages this worker has seen: a page asks for many files at a time.
+const served = new Map();
 const pageKey = (clientId) =>
   new URL(`pages/${encodeURIComponent(clientId)}`, self.registration.scope).href;
 
@@ -36,8 +38,7 @@ self.addEventListener("install", (event) => {
 });
 
 // Forgets the pages that are closed, and the caches that neither this release nor an open page
-// uses.
-// A page still loading has no client yet: its id comes as opening.
+// uses. A page still loading has no client yet: its id comes as opening.
 async function tidy(opening = null) {
   const clients = await self.clients.matchAll({ includeUncontrolled: true });
   const open = new Set([opening, ...clients.map((client) => client.id)]);
@@ -46,7 +47,10 @@ async function tidy(opening = null) {
   for (const request of await pages.keys()) {
     const clientId = decodeURIComponent(request.url.slice(pageKey("").length));
     if (open.has(clientId)) kept.add(await (await pages.match(request)).text());
-    else await pages.delete(request);
+    else {
+      served.delete(clientId);
+      await pages.delete(request);
+    }
   }
   for (const name of await caches.keys())
     if (name.startsWith(PREFIX) && name !== PAGES && !kept.has(name)) await caches.delete(name);
@@ -60,8 +64,19 @@ self.addEventListener("activate", (event) => {
 // before any worker was there.
 async function cacheOf(clientId) {
   if (!clientId) return CACHE;
-  const served = await (await caches.open(PAGES)).match(pageKey(clientId));
-  return served ? served.text() : CACHE;
+  if (!served.has(clientId)) {
+    const kept = await (await caches.open(PAGES)).match(pageKey(clientId));
+    served.set(clientId, kept ? await kept.text() : CACHE);
+  }
+  return served.get(clientId);
+}
+
+// Notes which cache served a page's document, and forgets what is no longer needed, once the
+// page has its answer.
+async function record(clientId) {
+  const pages = await caches.open(PAGES);
+  await pages.put(pageKey(clientId), new Response(CACHE));
+  await tidy(clientId);
 }
 
 async function respond(event) {
@@ -70,10 +85,9 @@ async function respond(event) {
     const hit = await (await caches.open(CACHE)).match(request, { ignoreSearch: true });
     if (!hit) return fetch(request);
     if (event.resultingClientId) {
-      const pages = await caches.open(PAGES);
-      await pages.put(pageKey(event.resultingClientId), new Response(CACHE));
+      served.set(event.resultingClientId, CACHE);
+      event.waitUntil(record(event.resultingClientId));
     }
-    event.waitUntil(tidy(event.resultingClientId));
     return hit;
   }
   const cache = await caches.open(await cacheOf(event.clientId));

@@ -43,15 +43,27 @@ after(async () => {
   await server?.close();
 });
 
-test("the site weighs at most 150 KB uncompressed", async () => {
+// Served, a player's browser downloads every file but core-inline.js (the service worker keeps
+// them all); opened from disk, the page reads every file but core.wasm and the service worker's
+// two. The goal holds for what is downloaded.
+const FROM_DISK_ONLY = new Set(["core-inline.js"]);
+const SERVED_ONLY = new Set(["core.wasm", "sw.js", "sw-files.js"]);
+
+test("the site weighs at most 150 KB uncompressed, as a player downloads it", async () => {
   const names = await readdir(SITE);
-  let total = 0;
+  const sizes = {};
   for (const name of names) {
-    const { size } = await stat(join(SITE, name));
-    console.log(`  ${name.padEnd(22)} ${String(size).padStart(7)} bytes`);
-    total += size;
+    sizes[name] = (await stat(join(SITE, name))).size;
+    console.log(`  ${name.padEnd(22)} ${String(sizes[name]).padStart(7)} bytes`);
   }
-  report(`the site: ${names.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+  const weigh = (skipped) => {
+    const kept = names.filter((name) => !skipped.has(name));
+    const total = kept.reduce((sum, name) => sum + sizes[name], 0);
+    return `${kept.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`;
+  };
+  const served = names.filter((name) => !FROM_DISK_ONLY.has(name));
+  const total = served.reduce((sum, name) => sum + sizes[name], 0);
+  report(`the site served: ${weigh(FROM_DISK_ONLY)}; opened from disk: ${weigh(SERVED_ONLY)}`);
   assert.ok(total <= 150 * 1000, `${total} bytes`);
 });
 
