@@ -47,6 +47,8 @@ async function freshPage(options = {}) {
   return page;
 }
 
+const UPDATE_NOTICE = "È disponibile una nuova versione: ricarica la pagina per usarla.";
+
 // A deadline for each test, well inside ctest's, so that a hang fails the test by its name.
 const DEADLINE = { timeout: 90_000 };
 
@@ -219,10 +221,9 @@ describe("where it runs", () => {
 
         await page.reload();
         await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-        await page
-          .getByRole("status")
-          .filter({ hasText: "È disponibile una nuova versione: ricarica la pagina per usarla." })
-          .waitFor({ timeout: 60_000 });
+        const notice = page.getByText(UPDATE_NOTICE, { exact: true });
+        await notice.waitFor({ timeout: 60_000 });
+        assert.equal(await notice.getAttribute("aria-live"), "polite");
         assert.equal(await version(), "Versione 1.4", "the page keeps the release that served it");
         assert.equal(await sheet(), "");
         const fetched = await page.evaluate(() => fetch("page.css").then((r) => r.text()));
@@ -232,7 +233,7 @@ describe("where it runs", () => {
         await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
         assert.equal(await version(), "Versione 9.9");
         assert.equal(await sheet(), '"9.9"');
-        assert.equal(await page.getByRole("status").first().textContent(), "");
+        assert.equal(await page.getByText(UPDATE_NOTICE).count(), 0);
         assert.deepEqual(page.problems, []);
       } finally {
         await persistent.close();
@@ -390,9 +391,9 @@ describe("ready, or saying why not", () => {
         await row.set(context);
         const page = await context.newPage();
         await page.goto(server.url);
-        const status = page.getByRole("status").filter({ hasText: /\S/ });
-        await status.waitFor({ timeout: 60_000 });
-        assert.equal(await status.textContent(), row.notice);
+        const notice = page.getByText(row.notice, { exact: true });
+        await notice.waitFor({ timeout: 60_000 });
+        assert.equal(await notice.getAttribute("aria-live"), "polite");
         const calcola = button(page, "Calcola");
         assert.equal(await calcola.getAttribute("aria-disabled"), "true");
         await page.keyboard.press("Insert");
@@ -419,7 +420,7 @@ describe("ready, or saying why not", () => {
     await page.goto(server.url);
     const calcola = button(page, "Calcola");
     assert.equal(await calcola.getAttribute("aria-disabled"), "true");
-    assert.equal(await page.getByRole("status").first().textContent(), "");
+    assert.equal(await page.getByText(/WebAssembly|modulo dei calcoli/).count(), 0);
     release();
     await page.waitForFunction(() => document.documentElement.dataset.ready === "true", null, {
       timeout: 60_000,
