@@ -1,6 +1,7 @@
-// The page's scripts are classic browser scripts (the page also runs from file://), with the
-// core's glue and calc.js as their only shared names; the tests and tools are node modules whose
-// callbacks also run inside the page, so they see both worlds.
+// The page's scripts are ES modules that the bundler makes into one classic script (the page also
+// runs from file://), beside two classic scripts whose names they share, the core's glue and
+// calc.js; the tests and tools are node modules whose callbacks also run inside the page, so they
+// see both worlds.
 import js from "@eslint/js";
 import globals from "globals";
 
@@ -8,27 +9,32 @@ export default [
   { ignores: ["node_modules/"] },
   js.configs.recommended,
   {
+    // The page's modules, which the bundler makes into one classic script.
     files: ["page/*.js"],
+    ignores: ["page/calc.js", "page/sw.js"],
+    languageOptions: {
+      sourceType: "module",
+      globals: { ...globals.browser, PelmoroCalc: "readonly" },
+    },
+  },
+  {
+    // calc.js is a classic script of its own, beside the core's glue, and defines PelmoroCalc
+    // for the page's script, which runs after it.
+    files: ["page/calc.js"],
     languageOptions: {
       sourceType: "script",
       globals: { ...globals.browser, PelmoroCore: "readonly", PelmoroCoreWasm: "readonly" },
     },
-  },
-  {
-    // The service worker, with the release's cache name and files from the build's sw-files.js.
-    files: ["page/sw.js"],
-    languageOptions: {
-      globals: { ...globals.serviceworker, PELMORO_RELEASE: "readonly" },
-    },
-  },
-  {
-    // calc.js defines PelmoroCalc for page.js, which runs after it.
-    files: ["page/calc.js"],
     rules: { "no-unused-vars": ["error", { varsIgnorePattern: "^PelmoroCalc$" }] },
   },
   {
-    files: ["page/page.js"],
-    languageOptions: { globals: { PelmoroCalc: "readonly" } },
+    // The service worker, a classic worker script, with the release's cache name and files from
+    // the build's sw-files.js.
+    files: ["page/sw.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: { ...globals.serviceworker, PELMORO_RELEASE: "readonly" },
+    },
   },
   {
     // The tests' helpers that engines.mjs installs in the page.

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Fills the page's templates from the windows' definitions and the program's identity.
 
+The scripts (the module's glue among them) and the style sheet are already in the site, minified
+by the bundler; the service worker's list and digest take them in.
+
 The accessible names, descriptions and texts of the page's controls are those of the window's
 controls of the same name, read from the .ui files, so the page and the window cannot drift
 apart. A template names them as {{main.mp.accessibleName}} or {{about.Label3.text}}; identity
@@ -19,21 +22,10 @@ import xml.etree.ElementTree as ElementTree
 
 PLACEHOLDER = re.compile(r"\{\{\s*(\w+)\.([\w.]+?)\s*\}\}")
 
-# The comments of the style sheet and the scripts are for their readers, not for the player's
-# download: the site goes out without them. Only whole comments go, so nothing else can change:
-# a style sheet's /* ... */ (CSS has no other kind) with its lines' indentation and blank lines,
-# which mean nothing to CSS, and a script's lines that are nothing but a // comment (the scripts
-# hold no block comments and no template literals over several lines).
-STRIPPED = {
-    "page.css": re.compile(r"^[ \t]*/\*.*?\*/[ \t]*\n|[ \t]*/\*.*?\*/|^[ \t]+|^\n", re.S | re.M),
-    "calc.js": re.compile(r"^[ \t]*//.*\n", re.M),
-    "page.js": re.compile(r"^[ \t]*//.*\n", re.M),
-    "sw.js": re.compile(r"^[ \t]*//.*\n", re.M),
-}
-
 # Served, the page streams the WebAssembly (core.wasm) and compiles it while it downloads. Opened
 # from disk, where a browser fetches nothing, it loads the same bytes inlined as base64 in a
-# script of their own; a served page never asks for that one, so the service worker does not keep it.
+# script of their own; a served page never asks for that one, so the service worker does not keep
+# it.
 INLINE_CORE = "core-inline.js"
 # What the service worker reads the release from; it and the worker are fetched by the browser's
 # update check, not kept in the release's cache.
@@ -104,13 +96,8 @@ def main():
     site = pathlib.Path(args.site)
     pages = pathlib.Path(args.pages)
 
-    for name, comment in STRIPPED.items():
-        text = (pages / name).read_text(encoding="utf-8")
-        (site / name).write_text(comment.sub("", text), encoding="utf-8")
-
-    core = pathlib.Path(args.core)
-    wasm = core.with_suffix(".wasm").read_bytes()
-    (site / "core.js").write_text(core.read_text(encoding="utf-8"), encoding="utf-8")
+    # The glue (core.js) is in the site already, minified.
+    wasm = pathlib.Path(args.core).with_suffix(".wasm").read_bytes()
     (site / "core.wasm").write_bytes(wasm)
     (site / INLINE_CORE).write_text(
         f'"use strict";\nvar PelmoroCoreWasm = "{base64.b64encode(wasm).decode("ascii")}";\n',

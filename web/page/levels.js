@@ -1,0 +1,104 @@
+// The three level controls: spin buttons over text boxes, whose texts, steps and accessible
+// values all come from the rules (PelmoroCalc). Each keeps the last text its rules let in.
+import { setUpArrows } from "./arrows.js";
+import { isDialogOpen } from "./dialogs.js";
+
+// What a level control accepts when typed (the rules' typing filter), with the locale's decimal
+// separator.
+const decimalSeparator =
+  new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal")?.value ?? ".";
+const TYPING = new Set(["insertText", "insertCompositionText", "insertReplacementText"]);
+const refused = (event) =>
+  TYPING.has(event.inputType) &&
+  event.data !== null &&
+  !PelmoroCalc.isTypeable(event.data, decimalSeparator);
+
+// Chromium's and WebKit's accessibility trees hold a range's numbers as 32-bit floats, which are
+// exact only up to 2^24 in size: 2147483647, the top of a level without limits, would reach a
+// screen reader as 2147483648. A range they cannot hold exactly is not told at all, and a value
+// they cannot hold goes as its text too.
+const exact = (value) => Math.fround(value) === value;
+
+// Each level control by its box.
+const controls = new Map();
+
+class LevelControl {
+  // kind: the rules' number of the resource (0 metal, 1 crystal, 2 deuterium).
+  constructor(kind, input) {
+    this.kind = kind;
+    this.input = input;
+    // The last text shown that the rules let in, for an input method's refused text to be taken
+    // back to.
+    this.shown = input.value;
+  }
+
+  describe() {
+    const { now, min, max, text } = PelmoroCalc.describeLevel(this.kind, this.input.value);
+    this.input.setAttribute("aria-valuenow", now);
+    if (exact(min) && exact(max)) {
+      this.input.setAttribute("aria-valuemin", min);
+      this.input.setAttribute("aria-valuemax", max);
+    } else {
+      this.input.removeAttribute("aria-valuemin");
+      this.input.removeAttribute("aria-valuemax");
+    }
+    const spoken = text ?? (exact(now) ? null : String(now));
+    if (spoken === null) this.input.removeAttribute("aria-valuetext");
+    else this.input.setAttribute("aria-valuetext", spoken);
+  }
+
+  show(text) {
+    if (this.input.value !== text) this.input.value = text;
+    this.shown = text;
+    this.describe();
+  }
+
+  // One step up (delta 1) or down (delta -1).
+  step(delta) {
+    this.show(PelmoroCalc.stepLevel(this.kind, this.input.value, delta));
+    // As after taking the focus: typing replaces the stepped value.
+    if (document.activeElement === this.input) this.input.select();
+  }
+
+  set(value) {
+    this.show(PelmoroCalc.setLevel(this.kind, value));
+  }
+
+  listen() {
+    const input = this.input;
+    input.addEventListener("beforeinput", (event) => {
+      if (refused(event)) event.preventDefault();
+    });
+    input.addEventListener("input", (event) => {
+      // An input method's composed text cannot always be stopped before it lands.
+      if (refused(event)) input.value = this.shown;
+      else this.show(input.value);
+    });
+    input.addEventListener("keydown", (event) => {
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      if (event.key === "ArrowUp" || event.key === "ArrowDown") {
+        event.preventDefault();
+        this.step(event.key === "ArrowUp" ? 1 : -1);
+      }
+    });
+    input.addEventListener("blur", () => {
+      // Focus that leaves for a dialog, or with the browser window, has not left the control.
+      if (isDialogOpen() || document.activeElement === input) return;
+      this.show(PelmoroCalc.leaveLevel(this.kind, input.value));
+    });
+    setUpArrows(this);
+  }
+}
+
+// inputs: the level controls' boxes, in the order of the rules' kinds.
+export function setUpLevels(inputs) {
+  inputs.forEach((input, kind) => {
+    const control = new LevelControl(kind, input);
+    controls.set(input, control);
+    control.listen();
+    control.describe();
+  });
+}
+
+// The level control of a box, or undefined for a box that is none.
+export const levelOf = (input) => controls.get(input);
