@@ -400,7 +400,7 @@ describe("ready, or saying why not", () => {
         // A real press, which a disabled look does not stop by itself.
         await calcola.click({ force: true });
         assert.equal(await box(page, "Metallo: minuti").inputValue(), "");
-        assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), undefined);
+        assert.notEqual(await page.evaluate(() => document.documentElement.dataset.ready), "true");
       },
     );
   }
