@@ -1,120 +1,34 @@
 #!/usr/bin/python3
 """The real program as a blind player meets it: the Orca screen reader on the real window, driven
-by real X keys, and what Orca says read from its debug log (its "SPEECH OUTPUT" lines). Run by
-orca.sh, which starts the X server, the window manager, the buses and speech-dispatcher.
+by real X keys, and what Orca says read from its debug log. Run by orca.sh in a world of its own
+(tests/support/orca-world.sh: the X server, the window manager, the buses, speech-dispatcher).
 
     usage: orca.py <path to pelmoro> <version it shows>
 """
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from orca_speech import (  # noqa: E402
+    DEADLINE,
+    WORK,
+    Listener,
+    check,
+    heard,
+    keys,
+    report,
+    start_orca,
+    stop_orca,
+    type_text,
+    utterances,
+    xdotool,
+)
+
 PROGRAM = sys.argv[1]
 VERSION = sys.argv[2]
-WORK = os.environ["XVFB_WORK"]
-LOG = os.path.join(WORK, "orca.log")
-failures = []
-
-# Orca writes its debug log through a buffer; run it with that one file opened line by line, so
-# that each utterance can be read as soon as it is spoken.
-ORCA = """
-import builtins, runpy, sys
-log, prefs = sys.argv[1], sys.argv[2]
-opened = builtins.open
-def open_lines(file, mode='r', *args, **kwargs):
-    if file == log:
-        return opened(file, mode, 1)
-    return opened(file, mode, *args, **kwargs)
-builtins.open = open_lines
-sys.argv = ['orca', '-u', prefs, '--debug-file=' + log]
-runpy.run_path('/usr/bin/orca', run_name='__main__')
-"""
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{")
-# How long to wait for anything Orca or the program does by itself. Every wait ends as soon as
-# what it waits for has been said; only a failing run waits this long, so it can be generous for
-# a machine busy with other work.
-DEADLINE = 30.0
-
-
-def orca_output():
-    try:
-        with open(os.path.join(WORK, "orca.out"), errors="replace") as out:
-            return out.read()[-2000:]
-    except FileNotFoundError:
-        return ""
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
-
-
-def utterances():
-    try:
-        with open(LOG, errors="replace") as log:
-            return [m.group(1) for m in map(SPOKEN.search, log) if m]
-    except FileNotFoundError:
-        return []
-
-
-class Listener:
-    """What Orca has said since the last step."""
-
-    def __init__(self):
-        self.seen = 0
-
-    def step(self):
-        self.seen = len(utterances())
-
-    def since(self):
-        return utterances()[self.seen :]
-
-    def wait(self, wanted, seconds=DEADLINE):
-        """The first utterance since the step that matches wanted (a regular expression)."""
-        pattern = re.compile(wanted)
-        deadline = time.monotonic() + seconds
-        while True:
-            for line in self.since():
-                if pattern.search(line):
-                    return line
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(0.05)
-
-    def settle(self, seconds=1.0):
-        """Waits until Orca has been quiet for a moment; what it said meanwhile. Orca tells no one
-        when it has finished, and on a busy machine its pauses grow: a second of quiet is long
-        enough that what it says next belongs to the next step."""
-        count, quiet = len(utterances()), time.monotonic()
-        while time.monotonic() - quiet < seconds:
-            time.sleep(0.05)
-            now = len(utterances())
-            if now != count:
-                count, quiet = now, time.monotonic()
-        return self.since()
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, capture_output=True)
-
-
-def keys(*names):
-    xdotool("key", "--delay", "80", *names)
-
-
-def type_text(text):
-    xdotool("type", "--delay", "80", "--", text)
-
-
-def heard(listener, wanted, what, seconds=DEADLINE):
-    line = listener.wait(wanted, seconds)
-    check(line is not None, "%s: Orca said %r" % (what, listener.since()))
-    return line
 
 
 def run_checks(listener):
@@ -232,49 +146,12 @@ def run_and_close(program, listener):
         check(False, "F4 ended the program")
 
 
-def other_orcas():
-    """Orca's own test for another Orca: any process of this user named orca, on any display."""
-    return subprocess.run(
-        ["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True
-    ).stdout.split()
-
-
-def start_orca():
-    """Orca, once it has said it is on; None if it never does. Orca refuses to start while another
-    Orca of this user runs, on any display (another run of this test, say), so it waits its turn:
-    until the others have ended, and again if one started at the same moment."""
-    turn = time.monotonic() + 4 * DEADLINE
-    while True:
-        while other_orcas() and time.monotonic() < turn:
-            time.sleep(0.2)
-        orca = subprocess.Popen(
-            ["/usr/bin/python3", "-c", ORCA, LOG, os.path.join(os.environ["HOME"], "orca")],
-            stdout=open(os.path.join(WORK, "orca.out"), "w"),
-            stderr=subprocess.STDOUT,
-        )
-        deadline = time.monotonic() + 2 * DEADLINE
-        while orca.poll() is None and time.monotonic() < deadline:
-            if any(line.startswith("Screen reader on") for line in utterances()):
-                return orca
-            time.sleep(0.05)
-        if (
-            orca.poll() is None
-            or "Another screen reader" not in orca_output()
-            or time.monotonic() > turn
-        ):
-            return orca
-        print("Another Orca is running; waiting for it to end", flush=True)
-
-
 def main():
     listener = Listener()
     program = None
     orca = start_orca()
     try:
-        started = any(line.startswith("Screen reader on") for line in utterances())
-        if check(
-            started, "Orca started: it said %s; its output: %s" % (utterances(), orca_output())
-        ):
+        if any(line.startswith("Screen reader on") for line in utterances()):
             log = open(os.path.join(WORK, "pelmoro.log"), "w")
             program = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
             run_and_close(program, listener)
@@ -282,26 +159,15 @@ def main():
         if program and program.poll() is None:
             program.kill()
             program.wait()
-        # Orca only looks at the signal when an event reaches it.
-        orca.send_signal(signal.SIGTERM)
-        try:
-            xdotool("key", "shift")
-            orca.wait(DEADLINE)
-        except (subprocess.TimeoutExpired, subprocess.CalledProcessError):
-            orca.kill()
-            orca.wait()
-    if os.environ.get("ORCA_KEEP_LOG"):
-        subprocess.run(["cp", LOG, os.environ["ORCA_KEEP_LOG"]])
-    if failures:
-        print("%d checks failed; Orca said:" % len(failures))
-        for line in utterances():
-            print("   ", line)
-        return 1
-    print(
-        "PASS: Orca speaks the results, whole texts, the time, the error once, the menu "
+        stop_orca(orca)
+    status = report(
+        "Orca speaks the results, whole texts, the time, the error once, the menu "
         "shortcuts, About and a level's text"
     )
-    return 0
+    if status:
+        with open(os.path.join(WORK, "pelmoro.log"), errors="replace") as log:
+            print("program output:", log.read(), sep="\n")
+    return status
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@ const fields = () => PelmoroCalc.facts.fields.map($);
 // The nine result boxes stand in the answer's order: per resource, its days, hours and minutes.
 const resultBoxes = () => document.querySelectorAll(".result");
 
+let repeatMark = "";
+
 function Calcola1Click() {
   // Levels as they read now: a level control that still has the focus keeps its typed value.
   const answer = PelmoroCalc.calculate(fields().map((box) => box.value));
@@ -25,10 +27,14 @@ function Calcola1Click() {
     box.scrollLeft = 0;
   });
   // Emptied first, so that the same sentences after a second calculation are spoken again.
+  // Orca also drops a live text equal to the last one it read, so every other calculation
+  // ends its sentences with a no-break space, which no voice speaks.
   const announcement = $("announcement");
   announcement.textContent = "";
+  repeatMark = repeatMark ? "" : "\u00a0";
+  const sentences = answer.announcement + repeatMark;
   setTimeout(() => {
-    announcement.textContent = answer.announcement;
+    announcement.textContent = sentences;
   }, 100);
 }
 

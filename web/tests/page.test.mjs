@@ -472,3 +472,46 @@ describe("accessibility (axe-core, WCAG 2.2 A and AA)", () => {
     });
   }
 });
+
+describe("languages", () => {
+  // Each text as a screen reader meets it (an element's own text or its accessible name), and
+  // the language its voice must speak it in: the page is Italian, and the texts that the program
+  // has always shown in English are marked English, so that an Italian voice does not read them.
+  const TEXTS = [
+    ["Calcola", "it"],
+    ["Giorni", "it"],
+    ["Realizzato interamente da Tomvar", "it"],
+    ["Metallo posseduto", "it"],
+    ["Svuota metallo posseduto", "it"],
+    ["Informazioni sul programma", "it"],
+    ["Pelmoro by Tomvar", "en"],
+    ["'12a' is not a valid integer value.", "en"],
+    ["About", "en"],
+    ["by Tomvar", "en"],
+  ];
+
+  test("the page is Italian, and its English texts are marked English", DEADLINE, async () => {
+    const page = await freshPage();
+    await typeInto(page, INPUTS.metalStock, "12a");
+    await page.keyboard.press("Insert");
+    await page.getByRole("alertdialog", { name: "Pelmoro by Tomvar" }).waitFor();
+    const languages = await page.evaluate(
+      (texts) =>
+        texts.map(([text]) => {
+          const own = (element) =>
+            element.getAttribute("aria-label") === text ||
+            (element.textContent.trim() === text &&
+              ![...element.children].some((child) => child.textContent.trim() === text));
+          const found = [...document.querySelectorAll("body *")].filter(own);
+          return found.map((element) => element.closest("[lang]")?.getAttribute("lang") ?? "");
+        }),
+      TEXTS,
+    );
+    assert.equal(await page.evaluate(() => document.documentElement.lang), "it");
+    TEXTS.forEach(([text, lang], index) => {
+      assert.ok(languages[index].length > 0, `"${text}" is on the page`);
+      for (const found of languages[index]) assert.equal(found, lang, `the language of "${text}"`);
+    });
+    await page.closeAll();
+  });
+});
