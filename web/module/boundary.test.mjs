@@ -1,9 +1,11 @@
-// The module's boundary as calc.js gives it to the page, under node: the site's own core.js and
-// calc.js, no browser. Texts must cross whole (TABs, NULs, quotes, surrogate pairs, a
-// mebibyte), every answer has its named fields, a name that is no field or level control throws,
-// and every answer is a return value that leaves nothing behind on the module. Expectations come
-// from the main window's rules and the conversion error's wording, worked out by hand.
+// The module's boundary as calc.js gives it to the page, under node: the site's own core.js
+// (with its WebAssembly inlined, as opened from disk) and calc.js, no browser. Texts must cross
+// whole (TABs, NULs, quotes, surrogate pairs, a mebibyte), every answer has its named fields, a
+// name that is no field or level control throws, and every answer is a return value that leaves
+// nothing behind on the module. Expectations come from the main window's rules and the
+// conversion error's wording, worked out by hand.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import vm from "node:vm";
@@ -11,8 +13,9 @@ import vm from "node:vm";
 const site = process.env.PELMORO_SITE;
 const context = vm.createContext({ atob, TextEncoder, TextDecoder, WebAssembly, Uint8Array });
 vm.runInContext(
-  `${readFileSync(`${site}/core.js`, "utf8")}\n${readFileSync(`${site}/calc.js`, "utf8")}\n` +
-    "this.PelmoroCalc = PelmoroCalc;",
+  ["core-inline.js", "core.js", "calc.js"]
+    .map((name) => readFileSync(`${site}/${name}`, "utf8"))
+    .join("\n") + "\nthis.PelmoroCalc = PelmoroCalc;",
   context,
 );
 const calc = context.PelmoroCalc;
@@ -191,3 +194,15 @@ for (const { name, call } of OUT_OF_MEMORY) {
     assert.deepEqual(plain(calc.calculate(withCrystalStock("500"))), CALCULATIONS[0].answer);
   });
 }
+
+// This Emscripten writes WebAssembly's own exceptions only with the legacy try/catch
+// instructions, which Firefox warns of as deprecated at every load (a warning its automation
+// does not pass on, so the module itself is read): the page's module carries none of them.
+test("the module holds no legacy exception-handling instruction", () => {
+  const text = execFileSync("wasm-dis", [`${site}/core.wasm`], {
+    encoding: "utf8",
+    maxBuffer: 64 << 20,
+  });
+  assert.ok(text.includes("(func "), "wasm-dis read the module");
+  assert.deepEqual(text.match(/\((try|catch|catch_all|delegate|rethrow|throw)\b/g), null);
+});

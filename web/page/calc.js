@@ -14,12 +14,39 @@ const PelmoroCalc = (() => {
   const encoder = new TextEncoder();
   let core = null;
   let facts = null;
-  // The WebAssembly comes inlined with the glue (core.js), as base64.
-  const wasmBinary = Uint8Array.from(atob(PelmoroCoreWasm), (c) => c.charCodeAt(0));
-  const ready = PelmoroCore({ wasmBinary }).then((module) => {
-    core = module;
-    facts = answerOf(core._pelmoro_facts());
-  });
+
+  // The WebAssembly's bytes when they cannot be fetched: opened from disk, the page loads them
+  // inlined as base64 (core-inline.js); served, the glue streams core.wasm and compiles it while
+  // it downloads (null here).
+  function inlinedWasm() {
+    const decode = () => Uint8Array.from(atob(PelmoroCoreWasm), (c) => c.charCodeAt(0));
+    if (typeof PelmoroCoreWasm === "string") return Promise.resolve(decode());
+    if (typeof location === "undefined" || location.protocol !== "file:")
+      return Promise.resolve(null);
+    return new Promise((done, fail) => {
+      const script = document.createElement("script");
+      script.src = "core-inline.js";
+      script.onload = () => done(decode());
+      script.onerror = () => fail(new Error("core-inline.js did not load"));
+      document.head.append(script);
+    });
+  }
+
+  // Rejects with an error whose reason is "webassembly" where the browser runs no WebAssembly
+  // (an old browser, or one whose policy turned it off), else "load" (a script or the module
+  // that did not load).
+  const ready = (async () => {
+    const unavailable = (reason, message) => Object.assign(new Error(message), { reason });
+    if (typeof WebAssembly !== "object") throw unavailable("webassembly", "no WebAssembly");
+    try {
+      if (typeof PelmoroCore !== "function") throw new Error("core.js did not load");
+      const wasmBinary = await inlinedWasm();
+      core = await PelmoroCore(wasmBinary ? { wasmBinary } : {});
+      facts = answerOf(core._pelmoro_facts());
+    } catch (error) {
+      throw unavailable("load", String(error?.message ?? error));
+    }
+  })();
 
   // The answer an export returned, its memory freed.
   function answerOf(at) {
@@ -71,6 +98,7 @@ const PelmoroCalc = (() => {
   }
 
   return {
+    // Resolves once the functions below may be called.
     ready,
     // What the page shares with the window, once ready: { fields: the ten inputs' names in the
     // rules' order, levels: the level controls' names per resource, resetLevel: what Reset and a

@@ -13,6 +13,12 @@ const refused = (event) =>
   event.data !== null &&
   !PelmoroCalc.isTypeable(event.data, decimalSeparator);
 
+// Chromium's and WebKit's accessibility trees hold a range's numbers as 32-bit floats, which are
+// exact only up to 2^24 in size: 2147483647, the top of a level without limits, would reach a
+// screen reader as 2147483648. A range they cannot hold exactly is not told at all, and a value
+// they cannot hold goes as its text too.
+const exact = (value) => Math.fround(value) === value;
+
 // Each level control by its box.
 const controls = new Map();
 
@@ -28,10 +34,16 @@ class LevelControl {
   describe() {
     const { now, min, max, text } = PelmoroCalc.describeLevel(this.input.id, this.input.value);
     this.input.setAttribute("aria-valuenow", now);
-    this.input.setAttribute("aria-valuemin", min);
-    this.input.setAttribute("aria-valuemax", max);
-    if (text === null) this.input.removeAttribute("aria-valuetext");
-    else this.input.setAttribute("aria-valuetext", text);
+    if (exact(min) && exact(max)) {
+      this.input.setAttribute("aria-valuemin", min);
+      this.input.setAttribute("aria-valuemax", max);
+    } else {
+      this.input.removeAttribute("aria-valuemin");
+      this.input.removeAttribute("aria-valuemax");
+    }
+    const spoken = text ?? (exact(now) ? null : String(now));
+    if (spoken === null) this.input.removeAttribute("aria-valuetext");
+    else this.input.setAttribute("aria-valuetext", spoken);
   }
 
   show(text) {

@@ -264,6 +264,11 @@ class Tab {
 
 // --- Chromium: playwright-core ------------------------------------------------------------
 
+// The console messages that mean a fault: errors, and warnings too (a deprecation warned of
+// today is a page that stops working the day an engine drops it). playwright-core names a
+// warning "warning", puppeteer-core "warn".
+const PROBLEMS = new Set(["error", "warning", "warn"]);
+
 // A tab over a driver's page object: playwright-core's and puppeteer-core's have the same
 // evaluate, goto, reload and error events.
 class PageTab extends Tab {
@@ -274,7 +279,7 @@ class PageTab extends Tab {
     this.seen = [];
     page.on("pageerror", (error) => this.seen.push(String(error)));
     page.on("console", (message) => {
-      if (message.type() === "error") this.seen.push(message.text());
+      if (PROBLEMS.has(message.type())) this.seen.push(`${message.type()}: ${message.text()}`);
     });
   }
 
@@ -750,7 +755,7 @@ async function startWebKit(locale) {
     engine.openOwnProfile = engine.open;
     // Under automation WebKit writes no console message anywhere, so the page's load is watched
     // in a MiniBrowser of its own that writes them out (on its standard error): the console
-    // errors logged from its start until loaded() resolves and a second after.
+    // errors and warnings logged from its start until loaded() resolves and a second after.
     engine.consoleOnLoad = async (url, loaded) => {
       // A private window would write nothing; this one keeps its data in a folder of its own.
       const own = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
@@ -782,7 +787,7 @@ async function startWebKit(locale) {
           await stopGroup(browser);
         }
         await closed;
-        return output.split("\n").filter((line) => /\bCONSOLE\b.*\bERROR\b/.test(line));
+        return output.split("\n").filter((line) => /\bCONSOLE\b.*\b(ERROR|WARN)/.test(line));
       } finally {
         await removeFolder(own);
       }

@@ -202,6 +202,14 @@ const READINGS = [
     now: "150000",
     valuetext: null,
   },
+  // Past 2^24 a value also goes as its text, which no accessibility tree rounds.
+  {
+    name: "crystal at the top of the range",
+    control: INPUTS.crystalLevel,
+    text: "2147483647",
+    now: "2147483647",
+    valuetext: "2147483647",
+  },
   {
     name: "crystal letters read 0",
     control: INPUTS.crystalLevel,
@@ -462,7 +470,9 @@ const TESTS = [
           ),
         );
       assert.deepEqual(await limits(INPUTS.metalLevel), ["1", "100"]);
-      assert.deepEqual(await limits(INPUTS.crystalLevel), ["-2147483648", "2147483647"]);
+      // Without limits there is no range an accessibility tree could hold exactly.
+      assert.deepEqual(await limits(INPUTS.crystalLevel), [null, null]);
+      assert.deepEqual(await limits(INPUTS.deuteriumLevel), [null, null]);
     },
   },
   ...STEPS.map((row) => ({
@@ -922,7 +932,11 @@ for (const { label, rows, locale, engineName } of RUNS) {
           try {
             await started(tab);
             await row.run(tab, { server: own ?? server });
-            assert.deepEqual(await tab.problems(), [], "console errors and policy reports");
+            assert.deepEqual(
+              await tab.problems(),
+              [],
+              "console errors, warnings and policy reports",
+            );
           } finally {
             await tab.close();
           }

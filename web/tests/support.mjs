@@ -62,8 +62,9 @@ export async function launchPersistent(options = {}) {
   };
 }
 
-export async function startServer() {
-  const server = await serve(SITE, 0);
+// Serves root (the built site unless told) on a free port; options as serve's.
+export async function startServer(root = SITE, options = {}) {
+  const server = await serve(root, 0, "127.0.0.1", options);
   const { port } = server.address();
   return {
     server,
