@@ -63,10 +63,12 @@ constexpr std::partial_ordering orderOfNumbers(const ExtendedFields &a, const Ex
         return std::partial_ordering::equivalent;
     if (a.negative != b.negative)
         return a.negative ? std::partial_ordering::less : std::partial_ordering::greater;
-    const int ea = a.gridExponent();
-    const int eb = b.gridExponent();
-    const std::strong_ordering magnitude = ea != eb ? ea <=> eb : a.significand <=> b.significand;
-    return a.negative ? 0 <=> magnitude : magnitude;
+    // Of two negative numbers, the one of the greater magnitude is the smaller.
+    const ExtendedFields &lower = a.negative ? b : a;
+    const ExtendedFields &upper = a.negative ? a : b;
+    const int el = lower.gridExponent();
+    const int eu = upper.gridExponent();
+    return el != eu ? el <=> eu : lower.significand <=> upper.significand;
 }
 
 // The status flags that count as errors.
@@ -100,9 +102,19 @@ public:
 
     // Ordered comparisons: false whenever a NaN is involved (!= is then true). Like the x87's
     // quiet comparisons they raise invalid operation for signalling NaNs and invalid operands only.
-    friend bool operator==(Extended a, Extended b) { return order(a, b) == 0; }
-    friend bool operator<(Extended a, Extended b) { return order(a, b) < 0; }
-    friend bool operator<=(Extended a, Extended b) { return order(a, b) <= 0; }
+    friend bool operator==(Extended a, Extended b)
+    {
+        return order(a, b) == std::partial_ordering::equivalent;
+    }
+    friend bool operator<(Extended a, Extended b)
+    {
+        return order(a, b) == std::partial_ordering::less;
+    }
+    friend bool operator<=(Extended a, Extended b)
+    {
+        const std::partial_ordering o = order(a, b);
+        return o == std::partial_ordering::less || o == std::partial_ordering::equivalent;
+    }
     friend bool operator!=(Extended a, Extended b) { return !(a == b); }
     friend bool operator>(Extended a, Extended b) { return b < a; }
     friend bool operator>=(Extended a, Extended b) { return b <= a; }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -31,3 +33,9 @@ std::optional<QMargins> announcedFrameMargins(QWidget *window);
 // How long a window manager that says it answers frame-extents requests gets to answer one, in
 // milliseconds; one that does answers within a round trip or two.
 constexpr int kFrameExtentsWaitMs = 200;
+
+// Where the other copies of window are, in logical pixels: the top-left corners of the client
+// areas of the top-level windows of other processes that have window's class (WM_CLASS) and its
+// size, mapped or not. Empty where the window system does not tell (Wayland keeps every client's
+// windows to itself).
+std::vector<QPoint> placesOfOtherCopies(QWidget *window);

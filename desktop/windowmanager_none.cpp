@@ -1,7 +1,8 @@
 #include "desktop/windowmanager.h"
 
 // The window manager is told and asked nothing: the windows keep the hints Qt gives them, held
-// keys repeat as the X server reports them, and centring counts no frame before Qt knows it.
+// keys repeat as the X server reports them, centring counts no frame before Qt knows it, and no
+// other copy of a window is ever seen.
 
 void useDetectableAutoRepeat() {}
 
@@ -10,4 +11,9 @@ void askForTitleOnly(QWidget *) {}
 std::optional<QMargins> announcedFrameMargins(QWidget *)
 {
     return std::nullopt;
+}
+
+std::vector<QPoint> placesOfOtherCopies(QWidget *)
+{
+    return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -45,13 +46,16 @@ struct Atoms
     xcb_atom_t frameExtents = XCB_ATOM_NONE;
     xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
     xcb_atom_t motifHints = XCB_ATOM_NONE;
+    xcb_atom_t clientList = XCB_ATOM_NONE;
+    xcb_atom_t pid = XCB_ATOM_NONE;
 };
 
 const Atoms &atoms(xcb_connection_t *connection)
 {
     static const Atoms found = [connection] {
-        constexpr std::array names{"_NET_SUPPORTED", "_NET_FRAME_EXTENTS",
-                                   "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS"};
+        constexpr std::array names{
+            "_NET_SUPPORTED",  "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
+            "_MOTIF_WM_HINTS", "_NET_CLIENT_LIST",   "_NET_WM_PID"};
         std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
         for (std::size_t i = 0; i < names.size(); ++i) {
             const auto length =
@@ -64,7 +68,7 @@ const Atoms &atoms(xcb_connection_t *connection)
                 xcb_intern_atom_reply(connection, cookies[i], nullptr));
             values[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         }
-        return Atoms{values[0], values[1], values[2], values[3]};
+        return Atoms{values[0], values[1], values[2], values[3], values[4], values[5]};
     }();
     return found;
 }
@@ -83,6 +87,19 @@ ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t *connection, xcb_wi
     if (!reply || reply->format != 32 || reply->type != type)
         return nullptr;
     return reply;
+}
+
+// A window's WM_CLASS, instance and class name with their terminating zeros; empty when missing.
+QByteArray windowClass(xcb_connection_t *connection, xcb_window_t window)
+{
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+        nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
 std::span<const std::uint32_t> values(const xcb_get_property_reply_t *reply)
@@ -221,4 +238,54 @@ void askForTitleOnly(QWidget *window)
                         static_cast<xcb_window_t>(window->winId()), name, name, 32,
                         static_cast<std::uint32_t>(hints.size()), hints.data());
     xcb_flush(connection);
+}
+
+std::vector<QPoint> placesOfOtherCopies(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return {};
+    const auto own = static_cast<xcb_window_t>(window->winId());
+    const QByteArray ownClass = windowClass(connection, own);
+    if (ownClass.isEmpty())
+        return {};
+    const xcb_window_t root = rootWindow(connection);
+    const Atoms &names = atoms(connection);
+    // The window manager's list of the windows it manages; without one, the top-level windows
+    // are the root's children.
+    std::vector<xcb_window_t> candidates;
+    if (const auto list = property(connection, root, names.clientList, XCB_ATOM_WINDOW)) {
+        const auto windows = values(list.get());
+        candidates.assign(windows.begin(), windows.end());
+    } else {
+        const ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            candidates.assign(children, children + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    const qreal ratio = window->devicePixelRatioF();
+    const QSize size = (QSizeF(window->size()) * ratio).toSize();
+    const auto ownPid = static_cast<std::uint32_t>(QCoreApplication::applicationPid());
+    std::vector<QPoint> places;
+    for (const xcb_window_t candidate : candidates) {
+        if (candidate == own || windowClass(connection, candidate) != ownClass)
+            continue;
+        // This program's own windows are not copies (its About box has the same class).
+        if (const auto pid = property(connection, candidate, names.pid, XCB_ATOM_CARDINAL);
+            pid && !values(pid.get()).empty() && values(pid.get())[0] == ownPid)
+            continue;
+        const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, candidate), nullptr));
+        if (!geometry || QSize(geometry->width, geometry->height) != size)
+            continue;
+        const ReplyPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, candidate, root, 0, 0), nullptr));
+        if (!origin)
+            continue;
+        places.emplace_back(static_cast<int>(std::lround(origin->dst_x / ratio)),
+                            static_cast<int>(std::lround(origin->dst_y / ratio)));
+    }
+    return places;
 }

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -76,10 +78,38 @@ private:
         const QRect outer =
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size().grownBy(frame),
                                 screen->availableGeometry());
+        QPoint place = outer.topLeft() + QPoint(frame.left(), frame.top());
+        if (m_policy.cascaded)
+            place = pastOtherCopies(window, place, frame, screen->availableGeometry());
         // setGeometry places the client area whether or not Qt knows the frame yet.
-        window->setGeometry(
-            QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+        window->setGeometry(QRect(place, window->size()));
     }
+
+    // The first place from `place` on, a title bar's height right and down at a time, that no
+    // other copy of window has taken; back at the work area's top-left corner where the frame
+    // would leave the area.
+    static QPoint pastOtherCopies(QWidget *window, QPoint place, const QMargins &frame,
+                                  const QRect &area)
+    {
+        const std::vector<QPoint> taken = placesOfOtherCopies(window);
+        const int step = frame.top() > 0 ? frame.top() : kCascadeStep;
+        const auto isTaken = [&taken](QPoint at) {
+            return std::any_of(taken.begin(), taken.end(), [at](QPoint other) {
+                return (other - at).manhattanLength() < kCascadeStep / 2;
+            });
+        };
+        for (std::size_t tries = 0; tries <= taken.size() && isTaken(place); ++tries) {
+            place += QPoint(step, step);
+            const QRect outer = QRect(place, window->size()).marginsAdded(frame);
+            if (!area.contains(outer))
+                place = area.topLeft() + QPoint(frame.left(), frame.top());
+        }
+        return place;
+    }
+
+    // The step where the window manager does not tell its frame, in logical pixels: about a
+    // title bar's height.
+    static constexpr int kCascadeStep = 24;
 
     const WindowPolicy m_policy;
     std::optional<QMargins> m_frame;

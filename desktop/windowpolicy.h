@@ -23,6 +23,10 @@ struct WindowPolicy
     // Centred on the work area of its screen at every showing, the first one too, with the frame
     // the window manager adds: known before the first showing where the window manager tells it.
     bool centred = false;
+    // Where another copy of the program shows the same window at the place this one would take,
+    // this one goes a title bar's height right and down from it, and on from every further copy,
+    // so that each new start is seen. Copies are independent programs: each keeps its own place.
+    bool cascaded = false;
 };
 
 // Gives window policy's flags and keeps to the rest of it from then on. Call it before the window

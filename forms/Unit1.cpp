@@ -9,6 +9,7 @@
 #include "shell/application.h"
 #include "widgets/announce.h"
 #include "widgets/image.h"
+#include "widgets/styles.h"
 
 #include <QApplication>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 
 #include <algorithm>
 #include <array>
@@ -27,13 +29,15 @@ namespace {
 // A fixed-size window: system menu, minimise and close only. A window manager or a title-bar
 // decoration that offers maximising or full screen anyway (openbox, Qt's own decoration on
 // Wayland) gets nothing from it; minimising is the window's. Centred with the frame the window
-// manager adds, which is known before the first showing.
+// manager adds, which is known before the first showing; a second start of the program opens
+// offset from the first, so the player sees it come up.
 constexpr WindowPolicy kMainWindowPolicy{
     .flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint,
     .refused = Qt::WindowMaximized | Qt::WindowFullScreen,
     .titleOnly = false,
     .centred = true,
+    .cascaded = true,
 };
 
 // A clear button, the input beside it and what it does to that input. The focus then goes to the
@@ -137,6 +141,9 @@ void TForm1::setupFonts()
     // The menu bar and the status bar are drawn in the platform's own fonts, as elsewhere on the
     // desktop; only the client area uses the window's font.
     MainMenu1->setFont(systemFont("QMenuBar"));
+    // Room between a caption and its shortcut, at any size of the menus' font.
+    for (QMenu *menu : {File1, N1})
+        menu->setStyle(menuStyle());
     StatusBar1->setFont(systemFont("QStatusBar"));
 }
 
@@ -150,13 +157,42 @@ void TForm1::setupPictures()
 void TForm1::setupStatusBar()
 {
     // The panels' texts are the window definition's; the version comes from the version record.
-    StatusBar1Panel0->setFixedWidth(300);
     StatusBar1Panel1->setText(StatusBar1Panel1->text().arg(QStringLiteral(PELMORO_SHOWN_VERSION)));
     // Each panel in its own sunken frame, so the two read as separate fields.
     for (QLabel *panel : {StatusBar1Panel0, StatusBar1Panel1})
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // 300 pixels, or as wide as its text in a large desktop font; the window widens with it.
+    StatusBar1Panel0->setFixedWidth(std::max(300, StatusBar1Panel0->sizeHint().width()));
     StatusBar1->addWidget(StatusBar1Panel0);
     StatusBar1->addWidget(StatusBar1Panel1, 1); // the last panel runs to the end of the bar
+}
+
+int TForm1::statusBarHeight()
+{
+    // The bar is 19 pixels high, which leaves a panel 12 for its text at the usual fonts; a larger
+    // desktop font gets the height its texts need and the window grows by the difference.
+    constexpr int designed = 19;
+    // The panels as the bar lays them out at that height; the bar is not shown yet, so its layout
+    // is run here.
+    StatusBar1->setFixedHeight(designed);
+    StatusBar1->layout()->setGeometry(StatusBar1->rect());
+    const int room = StatusBar1Panel0->contentsRect().height();
+    int needed = room;
+    for (const QLabel *panel : {StatusBar1Panel0, StatusBar1Panel1}) {
+        const QFontMetrics metrics = panel->fontMetrics();
+        const QRect ink = metrics.tightBoundingRect(panel->text());
+        // A label centres its line, ascent and descent, in the panel; what counts is that the
+        // letters' ink lands inside. The line's own height always holds it.
+        const auto inkFits = [&](int height) {
+            const qreal baseline = (height - metrics.height()) / 2.0 + metrics.ascent();
+            return baseline + ink.top() >= 0 && baseline + ink.bottom() + 1 <= height;
+        };
+        int height = room;
+        while (height < metrics.height() && !inkFits(height))
+            ++height;
+        needed = std::max(needed, height);
+    }
+    return designed + needed - room;
 }
 
 void TForm1::setupGeometry()
@@ -164,11 +200,19 @@ void TForm1::setupGeometry()
     setWindowTitle(windowTitle().arg(QStringLiteral(PELMORO_SHOWN_VERSION)));
     applyWindowPolicy(this, kMainWindowPolicy);
 
-    // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included.
+    // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included,
+    // where the desktop's status-bar font fits them; a larger font makes the bar taller and wider.
     centralwidget->setFixedSize(473, 345);
-    StatusBar1->setFixedHeight(19);
+    StatusBar1->setFixedHeight(statusBarHeight());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
+    // A window widened for the status bar keeps the controls in its middle, as laid out.
+    if (const int extra = width() - centralwidget->width(); extra > 0) {
+        centralwidget->setFixedWidth(width());
+        for (QWidget *control :
+             centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            control->move(control->pos() + QPoint(extra / 2, 0));
+    }
 }
 
 auto TForm1::tabOrder() const

@@ -29,6 +29,7 @@ private:
     void setupFonts();
     void setupPictures();
     void setupStatusBar();
+    int statusBarHeight();
     void setupGeometry();
     void setupTabOrder();
     void setupConnections();

@@ -11,6 +11,9 @@
 #include <QShowEvent>
 #include <QStyleOption>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A plain dialog frame: a title and nothing else, no system menu and no close box; OK is the only
@@ -22,6 +25,7 @@ constexpr WindowPolicy kAboutPolicy{
     .refused = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen,
     .titleOnly = true,
     .centred = true,
+    .cascaded = false,
 };
 
 // Where the memo sends the reader: the game's site and the author's mailbox, defined once with
@@ -45,9 +49,23 @@ QFont pixelFont(const QString &family, int pixelSize, bool bold = false)
     return font;
 }
 
+// WCAG's contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // Draws a focus frame inside a push button that has the focus. Styles such as Fusion show the
 // focus of a button only as the outline they also give the default button, and OK is the
-// default button, so with the focus in the memo the box would look just as with it on OK.
+// default button, so with the focus in the memo the box would look just as with it on OK. The
+// memo, which styles show focused only by its caret, gets a frame along its edge.
 class FocusFrameStyle : public QProxyStyle
 {
 public:
@@ -55,7 +73,13 @@ public:
                      const QWidget *widget) const override
     {
         QProxyStyle::drawControl(element, option, painter, widget);
-        if (element != CE_PushButton || !(option->state & State_HasFocus))
+        if (!(option->state & State_HasFocus))
+            return;
+        if (element == CE_ShapedFrame) {
+            drawMemoFocus(option, painter);
+            return;
+        }
+        if (element != CE_PushButton)
             return;
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(*option);
@@ -63,6 +87,23 @@ public:
         focus.rect = option->rect.adjusted(4, 4, -4, -4);
         focus.backgroundColor = option->palette.button().color();
         QProxyStyle::drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+    }
+
+private:
+    // Two pixels wide over the style's own frame, in the highlight colour where it stands out at
+    // 3:1 from both the dialog and the memo's page, or else in the text colour.
+    static void drawMemoFocus(const QStyleOption *option, QPainter *painter)
+    {
+        const QPalette &palette = option->palette;
+        QColor colour = palette.color(QPalette::Highlight);
+        if (contrast(colour, palette.color(QPalette::Button)) < 3 ||
+            contrast(colour, palette.color(QPalette::Base)) < 3)
+            colour = palette.color(QPalette::Text);
+        painter->save();
+        painter->setPen(QPen(colour, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+        painter->restore();
     }
 };
 
@@ -97,6 +138,7 @@ TAboutdialog::TAboutdialog(QWidget *parent) : QDialog(parent)
     auto *focusStyle = new FocusFrameStyle;
     focusStyle->setParent(this);
     OKBtn->setStyle(focusStyle);
+    Memo1->setStyle(focusStyle);
 
     connect(OKBtn, &QPushButton::clicked, this, &TAboutdialog::OKBtnClick);
 }

@@ -20,15 +20,15 @@ namespace pelmoro {
 inline constexpr std::size_t kFieldCount = 10;
 constexpr std::size_t stockField(TResourceKind kind)
 {
-    return 3 * kind;
+    return 3 * static_cast<std::size_t>(kind);
 }
 constexpr std::size_t levelField(TResourceKind kind)
 {
-    return 3 * kind + 1;
+    return stockField(kind) + 1;
 }
 constexpr std::size_t requirementField(TResourceKind kind)
 {
-    return 3 * kind + 2;
+    return stockField(kind) + 2;
 }
 inline constexpr std::size_t kTemperatureField = 9;
 

@@ -123,16 +123,15 @@ bool GraphemeBreaker::breaksBefore(char32_t nextCode)
     if (breaks && !isControlOrNewline(m_previous) && !isControlOrNewline(next)) {
         // GB11: an emoji ZWJ sequence; GB12 and GB13: regional indicators pair up from the start
         // of their run.
-        if (m_emoji == Emoji::joined && next == gpExtendedPictographic)
-            breaks = false;
-        else if (next == gpRegionalIndicator && m_regionalIndicators % 2 == 1)
+        const bool joinsEmoji = m_emoji == Emoji::joined && next == gpExtendedPictographic;
+        const bool pairsIndicator = next == gpRegionalIndicator && m_regionalIndicators % 2 == 1;
+        if (joinsEmoji || pairsIndicator)
             breaks = false;
     }
 
     m_regionalIndicators = next == gpRegionalIndicator ? m_regionalIndicators + 1 : 0;
-    if (next == gpExtendedPictographic)
-        m_emoji = Emoji::pictographic;
-    else if (m_emoji == Emoji::pictographic && next == gpExtend)
+    // A pictograph starts a sequence, and Extend characters after one keep it going.
+    if (next == gpExtendedPictographic || (m_emoji == Emoji::pictographic && next == gpExtend))
         m_emoji = Emoji::pictographic;
     else if (m_emoji == Emoji::pictographic && next == gpZWJ)
         m_emoji = Emoji::joined;

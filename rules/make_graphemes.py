@@ -14,7 +14,7 @@ graphemes.cpp resolves by arithmetic.
 import pathlib
 import sys
 
-# In the order of enum class GraphemeProperty (rules/graphemes.cpp).
+# In the order of the enum GraphemeProperty (rules/graphemes.cpp): each name's index is its value.
 PROPERTIES = [
     "Other",
     "CR",

@@ -622,8 +622,12 @@ int main(int argc, char **argv)
             ok = save(picture.draw(scale), dir, name.constData());
         }
     }
-    ok = ok && save(smallIcon, dir, "icon-32.png") && saveIcon(smallIcon, dir, "icon-32.ico") &&
-         save(icon(48), dir, "icon-48.png") && save(icon(192), dir, "icon-192.png") &&
-         save(icon(512), dir, "icon-512.png");
+    ok = ok && save(smallIcon, dir, "icon-32.png") && saveIcon(smallIcon, dir, "icon-32.ico");
+    // The sizes desktops ask for, from a menu's 16 px to a software centre's 512; the 32 px one is
+    // the 16-colour icon above.
+    for (const int size : {16, 22, 24, 48, 64, 96, 128, 192, 256, 512}) {
+        const QByteArray name = "icon-" + QByteArray::number(size) + ".png";
+        ok = ok && save(icon(size), dir, name.constData());
+    }
     return ok ? 0 : 1;
 }

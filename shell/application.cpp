@@ -8,16 +8,37 @@
 #include "widgets/accessibility.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QtGlobal>
 
-#include <ranges>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 TApplication *Application = nullptr;
+
+namespace {
+
+// The program's icon at every size it is drawn at, so that a title bar, a taskbar or a switcher
+// at any scale takes the size it needs instead of blowing up a small one. On X11 every size goes
+// into the window's _NET_WM_ICON.
+QIcon programIcon()
+{
+    QIcon icon;
+    const QDir pictures(QStringLiteral(":/pictures"));
+    for (const QString &name : pictures.entryList({QStringLiteral("pelmoro*.png")}, QDir::Files)) {
+        const QString path = pictures.filePath(name);
+        // The size from the file's header: QIcon picks by size before it decodes anything.
+        icon.addFile(path, QImageReader(path).size());
+    }
+    return icon;
+}
+
+} // namespace
 
 bool TApplication::InstallQtTranslation(const QString &directory)
 {
@@ -41,8 +62,8 @@ TApplication::~TApplication()
 {
     // The windows go before Qt does, the last created first (the About dialog before the main
     // window that asked for it).
-    for (QPointer<QWidget> &form : std::views::reverse(m_forms))
-        delete form.data();
+    for (auto form = m_forms.rbegin(); form != m_forms.rend(); ++form)
+        delete form->data();
     m_forms.clear();
     m_errorBoxes.reset();
     m_qtTranslator.reset();
@@ -56,7 +77,7 @@ void TApplication::Initialize()
         return;
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
     QApplication::setDesktopFileName(QStringLiteral(PELMORO_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/pelmoro.png")));
+    QApplication::setWindowIcon(programIcon());
     // The interface is Italian whatever the locale, so Qt's own texts (the edit boxes' context
     // menu, the message box's button) are too. Without the translation Qt's English stays.
     InstallQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
@@ -100,7 +121,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const EAbort &) {
         return;
     } catch (const std::exception &other) {

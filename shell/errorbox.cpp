@@ -93,6 +93,7 @@ constexpr WindowPolicy kErrorBoxPolicy{
     .refused = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen,
     .titleOnly = false,
     .centred = false,
+    .cascaded = false,
 };
 
 } // namespace

@@ -11,7 +11,7 @@ export default [
   {
     // The page's modules, which the bundler makes into one classic script.
     files: ["page/*.js"],
-    ignores: ["page/calc.js"],
+    ignores: ["page/calc.js", "page/sw.js"],
     languageOptions: {
       sourceType: "module",
       globals: { ...globals.browser, PelmoroCalc: "readonly" },
@@ -26,6 +26,15 @@ export default [
       globals: { ...globals.browser, PelmoroCore: "readonly", PelmoroCoreWasm: "readonly" },
     },
     rules: { "no-unused-vars": ["error", { varsIgnorePattern: "^PelmoroCalc$" }] },
+  },
+  {
+    // The service worker, a classic worker script, with the release's cache name and files from
+    // the build's sw-files.js.
+    files: ["page/sw.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: { ...globals.serviceworker, PELMORO_RELEASE: "readonly" },
+    },
   },
   {
     // The tests' helpers that engines.mjs installs in the page.

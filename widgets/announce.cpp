@@ -14,8 +14,8 @@ class Announcement : public QWidget
 {
     Q_OBJECT // for its class name, which the accessibility factory knows it by
 
-        public : explicit Announcement(QWidget *window)
-        : QWidget(window)
+public:
+    explicit Announcement(QWidget *window) : QWidget(window)
     {
         setObjectName(kName);
         setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 
 #include "widgets/accessibleedit.h"
 #include "widgets/accessibleinterfaces.h"
+#include "widgets/styles.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -15,7 +16,10 @@ QAccessibleInterface *accessibleEdit(QObject *object)
     return nullptr;
 }
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setStyle(editBoxStyle());
+}
 
 void TEdit::focusInEvent(QFocusEvent *event)
 {

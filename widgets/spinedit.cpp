@@ -34,8 +34,8 @@ class SpinArrowButton : public QWidget
 {
     Q_OBJECT // for its class name, which the accessibility factory knows it by
 
-        public : SpinArrowButton(int step, QWidget *parent)
-        : QWidget(parent), m_step(step)
+public:
+    SpinArrowButton(int step, QWidget *parent) : QWidget(parent), m_step(step)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);

@@ -21,7 +21,14 @@ ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a
 # wait ends as soon as its event has happened; only a broken program waits this long, so it can
 # be generous for a machine busy with other work.
 DEADLINE = 60.0
+# The whole run's own deadline, well inside ctest's: a program that fails one wait after another
+# ends the test here, saying where it was waiting, instead of being cut off by ctest.
+RUN_DEADLINE = time.monotonic() + 420.0
 failures = []
+
+
+class OutOfTime(Exception):
+    pass
 
 
 def check(condition, what):
@@ -55,13 +62,20 @@ def windows(title):
 
 
 def wait_for(predicate, seconds=DEADLINE):
-    deadline = time.monotonic() + seconds
+    deadline = min(time.monotonic() + seconds, RUN_DEADLINE)
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(0.05)
-    return predicate()
+    value = predicate()
+    if not value and time.monotonic() >= RUN_DEADLINE:
+        code = predicate.__code__
+        raise OutOfTime(
+            "the run's deadline passed while waiting at %s line %d"
+            % (os.path.basename(code.co_filename), code.co_firstlineno)
+        )
+    return value
 
 
 def wait_window(title, seconds=DEADLINE):
@@ -232,6 +246,116 @@ def check_double_density():
         log.close()
 
 
+def window_state(window):
+    return subprocess.run(
+        ["xprop", "-id", window, "WM_STATE", "_NET_WM_STATE"], capture_output=True, text=True
+    ).stdout
+
+
+def check_restored_in_place(app, main):
+    """Moved by the player, minimised and restored, the main window comes back where it was left,
+    not centred again."""
+    xdotool("windowactivate", "--sync", main)
+    xdotool("windowmove", "--sync", main, "40", "50")
+    left = wait_for(lambda: abs(off_centre(main)[1]) > 50 and frame_and_client(main)[0])
+    if not check(left, "the main window moved away from the centre: %s" % (off_centre(main),)):
+        return
+    xdotool("windowminimize", "--sync", main)
+    check(wait_for(lambda: "Iconic" in window_state(main)), "the main window was minimised")
+    xdotool("windowactivate", "--sync", main)
+    check(
+        wait_for(lambda: "Iconic" not in window_state(main)),
+        "the main window came back: %s" % window_state(main).strip(),
+    )
+    # A key typed after the restore is handled after it, so once its text is on the bus the
+    # program has placed the window wherever it was going to; a jump then still takes the
+    # window manager's turn, which the last look waits a second for.
+    box = focus(app, "Deuterio posseduto")
+    type_text("7")
+    check(wait_for(lambda: text_of(box) == "7"), "the restored window took keys")
+    time.sleep(1.0)
+    frame, _ = frame_and_client(main)
+    check(
+        frame[:2] == left[:2],
+        "restored, the main window's frame is at %s, not where it was left, %s"
+        % (frame[:2], left[:2]),
+    )
+
+
+# A second start, the icon and the title bar ---------------------------------------------------
+
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 96, 128, 192, 256, 512]
+
+
+def check_copies_and_icon():
+    """A second copy opens a step right and down from the first, wholly on the screen, so the
+    player sees it come up. The window carries its icon at every size and offers no maximising."""
+    logs = [open(os.path.join(os.environ["XVFB_WORK"], "copy-%d.log" % n), "w") for n in (1, 2)]
+    copies = []
+    try:
+        copies.append(subprocess.Popen([PROGRAM], stdout=logs[0], stderr=subprocess.STDOUT))
+        first = wait_window(MAIN_TITLE)
+        if not check(first, "the first copy appeared"):
+            return
+        check_centred(first, "the first copy")
+        _, first_client = frame_and_client(first)
+
+        sizes = subprocess.run(
+            ["xprop", "-id", first, "-len", "100000000", "_NET_WM_ICON"],
+            capture_output=True,
+            text=True,
+        ).stdout
+        carried = sorted(int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", sizes) if w == h)
+        check(
+            carried == ICON_SIZES, "_NET_WM_ICON holds the sizes %s, not %s" % (ICON_SIZES, carried)
+        )
+        actions = subprocess.run(
+            ["xprop", "-id", first, "_NET_WM_ALLOWED_ACTIONS"], capture_output=True, text=True
+        ).stdout
+        check("MAXIMIZE" not in actions, "the main window cannot be maximised: %s" % actions)
+
+        copies.append(subprocess.Popen([PROGRAM], stdout=logs[1], stderr=subprocess.STDOUT))
+        both = wait_for(lambda: len(windows(MAIN_TITLE)) == 2 and windows(MAIN_TITLE))
+        if not check(both, "the second copy appeared"):
+            return
+        second = next(w for w in both if w != first)
+
+        def placed():
+            try:
+                frame, client = frame_and_client(second)
+            except (subprocess.CalledProcessError, AttributeError, IndexError, ValueError):
+                return None  # not framed yet
+            step = client[0] - first_client[0]
+            return (frame, client) if step > 0 and client[1] - first_client[1] == step else None
+
+        found = wait_for(placed)
+        frame, client = found or frame_and_client(second)
+        width, height = screen_size()
+        check(
+            found is not None,
+            "the second copy is at %s, not a step right and down from the first at %s"
+            % (client[:2], first_client[:2]),
+        )
+        check(
+            frame[0] >= 0
+            and frame[1] >= 0
+            and frame[0] + frame[2] <= width
+            and frame[1] + frame[3] <= height,
+            "the second copy's frame %s is on the %dx%d screen" % (frame, width, height),
+        )
+    finally:
+        for program in copies:
+            if program.poll() is None:
+                program.terminate()
+            try:
+                program.wait(DEADLINE)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        for log in logs:
+            log.close()
+
+
 # The checks -------------------------------------------------------------------------------------
 
 
@@ -241,19 +365,26 @@ def main():
     busy = []
     try:
         run_checks(program, busy)
+    except OutOfTime as reason:
+        check(False, str(reason))
     finally:
         for loop in busy:
             loop.kill()
         if program.poll() is None:
             program.kill()
         program.wait()
-    check_double_density()
+    try:
+        check_double_density()
+        check_copies_and_icon()
+    except OutOfTime as reason:
+        check(False, str(reason))
     if failures:
         print("%d checks failed" % len(failures))
         return 1
     print(
-        "PASS: roles, results, error box, About dialog, centring, held keys and the 2x picture "
-        "at 200 % on a desktop"
+        "PASS: roles, menu keys, results, Alt and Esc, error box, About dialog, centring, held keys, "
+        "a restored window in place, the 2x picture at 200 %, a second copy's place and the "
+        "icon's sizes on a desktop"
     )
     return 0
 
@@ -299,6 +430,13 @@ def run_checks(program, busy):
     down = find(mpo, "Diminuisci", pyatspi.ROLE_PUSH_BUTTON)
     down.queryAction().doAction(0)
     check(wait_for(lambda: mpo.queryValue().currentValue == 1), "pressing Diminuisci steps it back")
+    # What a screen reader announces with a menu item: its access key, the keys from the window
+    # and its shortcut.
+    for name, binding in (("Calcola", "C;Alt+F C;Ins"), ("Esci", "E;Alt+F E;F4")):
+        item = find(app, name, pyatspi.ROLE_MENU_ITEM)
+        if check(item is not None, "menu item %s found" % name):
+            said = item.queryAction().getKeyBinding(0)
+            check(said == binding, "menu item %s reads keys %r, not %r" % (name, said, binding))
     for name in ("Metallo", "Cristallo", "Deuterio"):
         picture = find(app, name, pyatspi.ROLE_IMAGE)
         check(
@@ -328,6 +466,20 @@ def run_checks(program, busy):
             wait_for(lambda: text_of(box) == shown),
             "%s shows %r, not %r" % (name, shown, text_of(box)),
         )
+
+    # The menu bar by Alt and back by Esc: the box being typed in keeps its text and cursor, so
+    # the next key goes on with what was typed instead of replacing it.
+    typed = focus(app, "Deuterio posseduto")
+    type_text("12")
+    focused = lambda: typed.getState().contains(pyatspi.STATE_FOCUSED)
+    keys("Alt_L")
+    check(wait_for(lambda: not focused()), "Alt took the keyboard to the menu bar")
+    keys("Escape")
+    check(wait_for(focused), "Esc gave the keyboard back to the box")
+    type_text("3")
+    check(text_of(typed) == "123", "typing after Alt and Esc gave %r, not '123'" % text_of(typed))
+    keys("ctrl+a", "BackSpace")
+    check(wait_for(lambda: text_of(typed) == ""), "the box was emptied again")
 
     # A long result reads from its first digit.
     focus(app, "Metallo posseduto")
@@ -451,6 +603,8 @@ def run_checks(program, busy):
     check(text_of(find(app, "Metallo richiesto")) == "", "Reset emptied mr")
     for loop in busy:
         loop.kill()
+
+    check_restored_in_place(app, main)
 
     keys("F4")
     try:

@@ -4,6 +4,8 @@
 #   usage: desktop.sh <path to pelmoro> <version it shows>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/session.sh"
+own_session "$@"
 source "$here/../support/requirements.sh"
 require_tools xdotool openbox dbus-run-session xprop xwininfo xdpyinfo import
 require_pyatspi

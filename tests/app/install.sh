@@ -24,8 +24,10 @@ for program in pelmoro pelmoro-calc; do
 done
 expect_file "share/applications/$id.desktop"
 expect_file "share/metainfo/$id.metainfo.xml"
-expect_file "share/icons/hicolor/32x32/apps/$id.png"
-expect_file "share/icons/hicolor/48x48/apps/$id.png"
+# The icon at every size a desktop asks for.
+for size in 16 22 24 32 48 64 96 128 192 256 512; do
+    expect_file "share/icons/hicolor/${size}x$size/apps/$id.png"
+done
 expect_file "share/man/man1/pelmoro.1.gz"
 expect_file "share/man/man1/pelmoro-calc.1.gz"
 [ "$status" -eq 0 ] || exit 1

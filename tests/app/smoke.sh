@@ -10,6 +10,8 @@ set -euo pipefail
 program=$1
 version=$2
 window_manager=${3:-}
+source "$(dirname "$0")/../support/session.sh"
+own_session "$@"
 source "$(dirname "$0")/../support/requirements.sh"
 # shellcheck disable=SC2086  # no window manager is no word
 require_tools xdotool $window_manager

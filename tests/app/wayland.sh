@@ -9,6 +9,8 @@
 set -euo pipefail
 program=$1
 version=$2
+source "$(dirname "$0")/../support/session.sh"
+own_session "$@"
 source "$(dirname "$0")/../support/requirements.sh"
 source "$(dirname "$0")/../support/wait.sh"
 require_tools weston weston-screenshooter
@@ -61,8 +63,9 @@ shown() {
 }
 wait_until "$WAIT_SECONDS" shown || fail "the window did not appear within $WAIT_SECONDS s"
 (cd "$work" && timeout "$WAIT_SECONDS" weston-screenshooter) >/dev/null 2>&1 || fail "no screenshot"
-shot=$(ls "$work"/wayland-screenshot*.png 2>/dev/null | head -n1)
-[ -n "$shot" ] || fail "no screenshot"
+shots=("$work"/wayland-screenshot*.png)
+shot=${shots[0]}
+[ -f "$shot" ] || fail "no screenshot"
 cp "$shot" "${PELMORO_WAYLAND_SHOT:-/dev/null}" 2>/dev/null || true
 grep -v '^\[' "$work/protocol.log" >>"$work/pelmoro.log" || true
 grep -qi 'error\|failed' "$work/pelmoro.log" && fail "the program reported a problem"

@@ -20,6 +20,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <functional>
 #include <memory>
 
@@ -92,6 +95,7 @@ private slots:
     void onlyOkCloses();
     void minimisedComesBack();
     void focusOnOkIsVisible();
+    void focusInMemoIsVisible();
 
 private:
     template <class T> T *control(const char *name) const
@@ -113,7 +117,7 @@ void TestAbout::init()
     m_owner = std::make_unique<QWidget>();
     m_owner->setGeometry(20, 30, 200, 150);
     m_owner->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_owner.get(), pelmoro::test::kWaitMs));
     m_dialog = new TAboutdialog(m_owner.get());
     QVERIFY(ok());
     QVERIFY(memo());
@@ -130,8 +134,9 @@ bool TestAbout::showActive()
     m_dialog->show();
     // A window shown over the active owner counts as active at once (the owner's activation
     // covers its transients), so wait for the application to have moved the activation as well.
-    return QTest::qWaitForWindowActive(m_dialog) &&
-           QTest::qWaitFor([&] { return QApplication::activeWindow() == m_dialog; });
+    return QTest::qWaitForWindowActive(m_dialog, pelmoro::test::kWaitMs) &&
+           QTest::qWaitFor([&] { return QApplication::activeWindow() == m_dialog; },
+                           pelmoro::test::kWaitMs);
 }
 
 // Runs the box with exec(); whileOpen runs once it is the active modal window. False when it had
@@ -404,7 +409,7 @@ void TestAbout::centredOnScreen()
     const QRect area = m_owner->screen()->availableGeometry();
     for (int showing = 1; showing <= 2; ++showing) {
         m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog, pelmoro::test::kWaitMs));
         const QPoint offset = m_dialog->frameGeometry().center() - area.center();
         QVERIFY2(offset.manhattanLength() <= 2,
                  qPrintable(QStringLiteral("showing %1 is off centre by (%2, %3)")
@@ -686,6 +691,58 @@ void TestAbout::focusOnOkIsVisible()
     }));
     QVERIFY(!onOk.isNull());
     QVERIFY(onOk != inMemo);
+}
+
+// With the focus in the memo a frame runs along its whole edge, standing out at 3:1 or more from
+// the dialog around it, and it goes again when the focus leaves.
+void TestAbout::focusInMemoIsVisible()
+{
+    QImage onOk;
+    QImage inMemo;
+    QVERIFY(runModal([&] {
+        onOk = memo()->grab().toImage();
+        QTest::keyClick(ok(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), memo());
+        inMemo = memo()->grab().toImage();
+        QTest::keyClick(memo(), Qt::Key_Tab);
+        QTest::keyClick(ok(), Qt::Key_Return);
+    }));
+    QCOMPARE(inMemo.size(), onOk.size());
+    const QColor dialog = m_dialog->palette().color(QPalette::Button);
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // The outermost device pixels along every side, sampled every few pixels; the vertical
+    // scroll bar inside the right edge does not cover the edge itself.
+    const QRect edge = inMemo.rect();
+    QList<QPoint> ring;
+    for (int x = 2; x < edge.width() - 2; x += 3)
+        ring << QPoint(x, 0) << QPoint(x, edge.height() - 1);
+    for (int y = 2; y < edge.height() - 2; y += 3)
+        ring << QPoint(0, y) << QPoint(edge.width() - 1, y);
+    int unchanged = 0;
+    for (const QPoint at : ring) {
+        const QColor focused = inMemo.pixelColor(at);
+        QVERIFY2(contrast(focused, dialog) >= 3,
+                 qPrintable(QStringLiteral("at %1, %2: %3 on %4, %5:1")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(focused.name(), dialog.name())
+                                .arg(contrast(focused, dialog))));
+        if (onOk.pixelColor(at) == focused)
+            ++unchanged;
+    }
+    QVERIFY2(unchanged < ring.size() / 2,
+             qPrintable(QStringLiteral("%1 of %2 edge pixels the same without the focus")
+                            .arg(unchanged)
+                            .arg(ring.size())));
 }
 
 QTEST_MAIN(TestAbout)

@@ -23,10 +23,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWindow>
 #include <QtTest>
 
@@ -181,6 +184,99 @@ protected:
     }
 };
 
+// The tight box around the pixels of a text drawn in pure red, in device pixels: the red is told
+// from a frame's greys and blues and a selection's or focus's blues, and from the grey of a
+// disabled text, by how far its red channel stands above the other two.
+QRect redInk(const QImage &image, const QRect &within)
+{
+    QRect ink;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) - std::max(qGreen(c), qBlue(c)) > 96)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The ink of text in font, drawn in red on white at a device pixel ratio, free of any box.
+QRect freeInk(const QString &text, const QFont &font, qreal ratio)
+{
+    const QFontMetrics metrics(font);
+    const QSize room(metrics.horizontalAdvance(text) + 20, metrics.height() + 20);
+    QImage image((QSizeF(room) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::red);
+    painter.drawText(QPoint(10, 10 + metrics.ascent()), text);
+    painter.end();
+    return redInk(image, image.rect());
+}
+
+// The largest run of columns with no ink between the first and the last ink of a row of pixels
+// (device pixels), where ink is what differs clearly from the row's background, its commonest
+// colour.
+int widestGap(const QImage &image, const QRect &row)
+{
+    QHash<QRgb, int> counts;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    const QColor background = std::max_element(counts.cbegin(), counts.cend()).key();
+    const auto inked = [&](int x) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) > 48)
+                return true;
+        }
+        return false;
+    };
+    int first = -1, last = -1, widest = 0, run = 0;
+    for (int x = row.left(); x <= row.right(); ++x) {
+        if (!inked(x)) {
+            ++run;
+            continue;
+        }
+        if (first < 0)
+            first = x;
+        else
+            widest = std::max(widest, run);
+        last = x;
+        run = 0;
+    }
+    return first < 0 || first == last ? 0 : widest;
+}
+
+// The desktop's settings for the length of a test: the font of every kind of widget, or the
+// style, taken back when the test ends, the form made under them gone before that.
+class DesktopSettings
+{
+public:
+    DesktopSettings() : m_font(QApplication::font()), m_style(QApplication::style()->name()) {}
+    ~DesktopSettings()
+    {
+        QApplication::setStyle(m_style);
+        QApplication::setFont(m_font);
+    }
+    DesktopSettings(const DesktopSettings &) = delete;
+    DesktopSettings &operator=(const DesktopSettings &) = delete;
+
+    static void setFont(int pointSize)
+    {
+        QFont font = QApplication::font();
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
+
+private:
+    QFont m_font;
+    QString m_style;
+};
+
 } // namespace
 
 class TestUnit1 : public QObject
@@ -204,6 +300,10 @@ private slots:
     void namesReachTheAccessibilityLayer_data();
     void namesReachTheAccessibilityLayer();
     void statusBar();
+    void statusBarAndMenusAtTheDesktopsFont_data();
+    void statusBarAndMenusAtTheDesktopsFont();
+    void boxesShowWholeNumbers_data();
+    void boxesShowWholeNumbers();
     void menu_data();
     void menu();
 
@@ -265,6 +365,8 @@ private:
     void chooseFromMenu(const char *menu, const char *item);
     bool waitActive();
 
+    void remakeForm();
+
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -272,13 +374,20 @@ void TestUnit1::init()
 {
     m_form = std::make_unique<TForm1>();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), pelmoro::test::kWaitMs));
     QTRY_COMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
 }
 
 void TestUnit1::cleanup()
 {
     m_form.reset();
+}
+
+// A new window under the application's settings as they are now, shown and active.
+void TestUnit1::remakeForm()
+{
+    m_form.reset();
+    init();
 }
 
 QStringList TestUnit1::results() const
@@ -299,7 +408,8 @@ QMap<QString, QString> TestUnit1::inputs() const
 
 bool TestUnit1::waitActive()
 {
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == m_form.get(); });
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == m_form.get(); },
+                           pelmoro::test::kWaitMs);
 }
 
 // Tabs on until the target has the focus; false if a whole round of tab stops misses it.
@@ -337,7 +447,7 @@ void TestUnit1::chooseFromMenu(const char *menuName, const char *itemName)
     auto *bar = control<QMenuBar>(QStringLiteral("MainMenu1"));
     auto *menu = control<QMenu>(QLatin1String(menuName));
     click(bar, bar->actionGeometry(menu->menuAction()).center());
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(QTest::qWaitForWindowExposed(menu, pelmoro::test::kWaitMs));
     QTRY_COMPARE(QApplication::activePopupWidget(), menu);
     click(menu, menu->actionGeometry(action(itemName)).center());
 }
@@ -725,6 +835,169 @@ void TestUnit1::statusBar()
     }
 }
 
+void TestUnit1::statusBarAndMenusAtTheDesktopsFont_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("14 pt") << 14;
+    QTest::newRow("18 pt") << 18;
+    QTest::newRow("24 pt") << 24;
+}
+
+// Where the desktop's font is large, the status bar grows with it, so that both panels show their
+// whole texts: taller, and the first panel wider than its 300 pixels, the window with it. The
+// client area keeps its layout and its size. In the File menu the shortcut keeps its distance
+// from the caption.
+void TestUnit1::statusBarAndMenusAtTheDesktopsFont()
+{
+    QFETCH(int, pointSize);
+    DesktopSettings settings;
+    DesktopSettings::setFont(pointSize);
+    remakeForm();
+
+    auto *bar = control<QStatusBar>(QStringLiteral("StatusBar1"));
+    QCOMPARE(bar->font().pointSize(), pointSize);
+    QVERIFY2(bar->height() >= 19, qPrintable(QString::number(bar->height())));
+    QCOMPARE(bar->geometry().bottom(), m_form->rect().bottom());
+    QCOMPARE(bar->width(), m_form->width());
+    // Each text drawn in red: its pixels in the panel are exactly those of the same text drawn
+    // free, so not one column or row of it is cut off.
+    for (const char *name : {"StatusBar1Panel0", "StatusBar1Panel1"}) {
+        auto *panel = control<QLabel>(QLatin1String(name));
+        QPalette palette = panel->palette();
+        palette.setColor(panel->foregroundRole(), Qt::red);
+        panel->setPalette(palette);
+        const QImage shot = panel->grab().toImage();
+        const QRect ink = redInk(shot, shot.rect());
+        const QRect free = freeInk(panel->text(), panel->font(), shot.devicePixelRatio());
+        QVERIFY2(ink.size() == free.size(),
+                 qPrintable(QStringLiteral("%1 shows in %2 x %3 device pixels of its %4 x %5")
+                                .arg(panel->text())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(free.width())
+                                .arg(free.height())));
+        QVERIFY(bar->rect().contains(panel->geometry()));
+    }
+    QVERIFY(control(QStringLiteral("StatusBar1Panel0"))->width() >= 300);
+    // The controls keep their layout, 473 x 345 pixels, in the middle of a window widened for the
+    // status bar, right below the menu bar.
+    QWidget *client = m_form->centralWidget();
+    QCOMPARE(client->height(), 345);
+    QCOMPARE(client->geometry().bottom() + 1, bar->y());
+    const QPoint mp = control(QStringLiteral("mp"))->pos();
+    QCOMPARE(control(QStringLiteral("dr"))->pos() - mp, QPoint(349 - 85, 161 - 48));
+    QCOMPARE(control(QStringLiteral("mmm"))->pos() - mp, QPoint(113 - 85, 304 - 48));
+    const int left = mp.x() - 85;
+    QVERIFY2(std::abs(left - (client->width() - 473 - left)) <= 1,
+             qPrintable(QStringLiteral("%1 pixels left of the layout in a client area %2 wide")
+                            .arg(left)
+                            .arg(client->width())));
+    QVERIFY(client->width() == m_form->width());
+    QCOMPARE(m_form->minimumSize(), m_form->size());
+    QCOMPARE(m_form->maximumSize(), m_form->size());
+
+    // The File menu as the player sees it: between "Calcola" and "Ins" at least an em of space.
+    auto *file = control<QMenu>(QStringLiteral("File1"));
+    auto *menuBar = control<QMenuBar>(QStringLiteral("MainMenu1"));
+    click(menuBar, menuBar->actionGeometry(file->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QTRY_COMPARE(QApplication::activePopupWidget(), file);
+    QCOMPARE(file->font().pointSize(), pointSize);
+    const QImage shot = file->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (const char *item : {"Calcola1", "Esci1"}) {
+        const QRect row = file->actionGeometry(action(item));
+        const QRect device(
+            QPoint(int(row.left() * ratio), int(row.top() * ratio)),
+            QPoint(int((row.right() + 1) * ratio) - 1, int((row.bottom() + 1) * ratio) - 1));
+        const int em = int(file->fontMetrics().horizontalAdvance(QLatin1Char('M')) * ratio);
+        // Inside the menu's frame, which runs along the first and the last row's edges.
+        const int frame = int(2 * ratio);
+        const int gap = widestGap(shot, device.adjusted(frame, frame, -frame, -frame));
+        QVERIFY2(gap >= em, qPrintable(QStringLiteral("%1: %2 device pixels between the caption "
+                                                      "and the shortcut, an em is %3")
+                                           .arg(QLatin1String(item))
+                                           .arg(gap)
+                                           .arg(em)));
+    }
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!file->isVisible());
+}
+
+void TestUnit1::boxesShowWholeNumbers_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("the application's style") << QString();
+    for (const char *name : {"Fusion", "Windows", "Adwaita", "Adwaita-Dark"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every box shows the longest number it is made for whole, whatever padding the style puts
+// inside its frame: drawn in red, the text's pixels in the box are exactly those of the same
+// text drawn free, so not one column or row of it is cut off or scrolled away, with the cursor
+// at its end as after typing.
+void TestUnit1::boxesShowWholeNumbers()
+{
+    QFETCH(QString, style);
+    DesktopSettings settings;
+    if (!style.isEmpty()) {
+        if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+            QSKIP(qPrintable(
+                QStringLiteral("the %1 style is not installed (Debian: adwaita-qt6)").arg(style)));
+        QApplication::setStyle(style);
+        remakeForm();
+    }
+    const QString widest = QString::number(std::numeric_limits<std::int32_t>::min());
+    const QString largest = QString::number(std::numeric_limits<std::int32_t>::max());
+    struct Box
+    {
+        const char *name;
+        QStringList texts;
+    };
+    const QStringList stocks{widest, largest};
+    const QStringList levels{QStringLiteral("100"), QStringLiteral("-1000")};
+    const QStringList results{QStringLiteral("59"), QStringLiteral("99999")};
+    const Box boxes[] = {
+        {"mp", stocks},
+        {"kp", stocks},
+        {"dp", stocks},
+        {"mr", stocks},
+        {"kr", stocks},
+        {"dr", stocks},
+        {"mpo", levels},
+        {"kpo", levels},
+        {"dpo", levels},
+        {"mgg", results},
+        {"khh", results},
+        {"dmm", results},
+        {"maxt", {QStringLiteral("-130"), QStringLiteral("40")}},
+    };
+    for (const Box &box : boxes) {
+        TEdit *field = edit(QLatin1String(box.name));
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Text, Qt::red);
+        field->setPalette(palette);
+        for (const QString &text : box.texts) {
+            field->setText(text);
+            field->setCursorPosition(int(text.size()));
+            // Twice: the box scrolls its text to the cursor while it paints.
+            field->grab();
+            const QImage shot = field->grab().toImage();
+            const QRect ink = redInk(shot, shot.rect());
+            const QRect free = freeInk(text, field->font(), shot.devicePixelRatio());
+            QVERIFY2(ink.size() == free.size(),
+                     qPrintable(QStringLiteral("%1 shows %2 in %3 x %4 device pixels of its "
+                                               "%5 x %6")
+                                    .arg(QLatin1String(box.name), text)
+                                    .arg(ink.width())
+                                    .arg(ink.height())
+                                    .arg(free.width())
+                                    .arg(free.height())));
+        }
+    }
+}
+
 void TestUnit1::maximisingIsRefused_data()
 {
     QTest::addColumn<int>("state");
@@ -819,6 +1092,17 @@ void TestUnit1::menu()
     QCOMPARE(entry->shortcuts().size(), 1);
     QCOMPARE(entry->shortcut().toString(QKeySequence::NativeText), shortcut);
     QCOMPARE(entry->shortcutContext(), Qt::WindowShortcut);
+
+    // The keys a screen reader announces with the item, found as it walks the menu's tree.
+    QFETCH(QStringList, keyBinding);
+    QAccessibleInterface *node =
+        findByName(QAccessible::queryAccessibleInterface(control<QMenu>(QString::fromLatin1(menu))),
+                   QString(caption).remove(u'&'));
+    QVERIFY(node);
+    QAccessibleActionInterface *actions = node->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().size(), 1);
+    QCOMPARE(actions->keyBindingsForAction(actions->actionNames().constFirst()), keyBinding);
 }
 
 void TestUnit1::focusStartsInMp()
@@ -1003,7 +1287,8 @@ void TestUnit1::shortcutsFromEveryEditBox()
     QPointer<QWidget> about;
     ModalWatcher watcher([&](QWidget *modal) {
         about = modal;
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         press(Qt::Key_Return);
     });
     press(Qt::Key(key));
@@ -1271,7 +1556,8 @@ void TestUnit1::failedCalculationKeepsEverything()
             // The inputs are as typed while it is up.
             QCOMPARE(inputs(), before);
         }
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         press(Qt::Key_Return);
     });
     if (byButton)
@@ -1365,7 +1651,8 @@ void TestUnit1::badInput()
     QString boxText;
     QString layoutProblem = QStringLiteral("no box");
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             boxText = box->text();
             layoutProblem = errorBoxLayoutProblem(box);
@@ -1453,7 +1740,7 @@ void TestUnit1::holdingEnterShowsOneBoxAtATime()
         burst.stop();
     });
     burst.start();
-    QVERIFY(QTest::qWaitFor([&] { return done; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return done; }, pelmoro::test::kWaitMs));
     qApp->removeEventFilter(&boxes);
 
     QCOMPARE(boxes.mostAtOnce, 1);
@@ -1631,7 +1918,8 @@ void TestUnit1::aboutShowsTheSameDialog()
     QList<QPointer<QWidget>> shown;
     ModalWatcher watcher([&](QWidget *modal) {
         shown << modal;
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         press(Qt::Key_Return);
     });
     press(Qt::Key_F1);
@@ -1658,7 +1946,8 @@ void TestUnit1::shortcutsAreDeadWhileAboutIsOpen()
     bool stillOpen = false;
     QStringList resultsWhileOpen;
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; }));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
+                                pelmoro::test::kWaitMs));
         for (Qt::Key key : {Qt::Key_Insert, Qt::Key_F4, Qt::Key_F1})
             press(key);
         QTest::qWait(50);

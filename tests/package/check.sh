@@ -7,7 +7,10 @@
 set -euo pipefail
 deb=$1
 # version= and id=, written by the build from the program's identity.
+version='' id=''
+# shellcheck source=/dev/null
 source "$2"
+[ -n "$version" ] && [ -n "$id" ] || { echo "no version= or id= in $2" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,8 +34,17 @@ sort >"$work/expected" <<LIST
 /usr/share/applications/$id.desktop
 /usr/share/doc/pelmoro/changelog.gz
 /usr/share/doc/pelmoro/copyright
+/usr/share/icons/hicolor/16x16/apps/$id.png
+/usr/share/icons/hicolor/22x22/apps/$id.png
+/usr/share/icons/hicolor/24x24/apps/$id.png
 /usr/share/icons/hicolor/32x32/apps/$id.png
 /usr/share/icons/hicolor/48x48/apps/$id.png
+/usr/share/icons/hicolor/64x64/apps/$id.png
+/usr/share/icons/hicolor/96x96/apps/$id.png
+/usr/share/icons/hicolor/128x128/apps/$id.png
+/usr/share/icons/hicolor/192x192/apps/$id.png
+/usr/share/icons/hicolor/256x256/apps/$id.png
+/usr/share/icons/hicolor/512x512/apps/$id.png
 /usr/share/man/man1/pelmoro-calc.1.gz
 /usr/share/man/man1/pelmoro.1.gz
 /usr/share/metainfo/$id.metainfo.xml

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
 #include <memory>
@@ -90,7 +92,7 @@ void takeAndClose(QWidget *modal, BoxSeen &seen)
         }
         seen.spokenMessage = spokenMessage(box);
     }
-    QVERIFY(QTest::qWaitForWindowExposed(modal));
+    QVERIFY(QTest::qWaitForWindowExposed(modal, pelmoro::test::kWaitMs));
     QTest::keyClick(modal, Qt::Key_Return);
 }
 
@@ -215,12 +217,29 @@ void TestApplication::firstFormIsTheMainForm()
     QVERIFY(!m_otherForm->testAttribute(Qt::WA_QuitOnClose));
 }
 
+// Every size a desktop asks for, from a 16 px menu to a 512 px software centre, each its own
+// drawing: a size the icon lacks would be scaled from another and blur. The 32 px one is the
+// 16-colour icon.
 void TestApplication::windowIcon()
 {
     const QIcon icon = QApplication::windowIcon();
     QVERIFY(!icon.isNull());
-    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
-    QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    const QList<QSize> expected = {{16, 16},   {22, 22},   {24, 24},  {32, 32},
+                                   {48, 48},   {64, 64},   {96, 96},  {128, 128},
+                                   {192, 192}, {256, 256}, {512, 512}};
+    QCOMPARE(sizes, expected);
+    for (const QSize size : expected) {
+        const QImage drawn = icon.pixmap(size, 1.0).toImage();
+        QCOMPARE(drawn.size(), size);
+        // Clear in the corner, solid in the planet's middle, at every size.
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(drawn.pixel(size.width() / 2, size.height() * 3 / 8)), 255);
+    }
+    QCOMPARE(
+        icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+        QImage(QStringLiteral(":/pictures/pelmoro.png")).convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestApplication::fullStopRule_data()
@@ -357,7 +376,7 @@ void TestApplication::qtTextsAreItalian()
     QLineEdit edit;
     edit.setText(QStringLiteral("abc"));
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(QTest::qWaitForWindowExposed(&edit, pelmoro::test::kWaitMs));
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QStringList items;
     for (const QAction *action : menu->actions())
@@ -429,7 +448,7 @@ void TestApplication::longAndUnusualMessages()
     QString spoken;
     QString layoutProblem = QStringLiteral("no box");
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitForWindowExposed(modal));
+        QVERIFY(QTest::qWaitForWindowExposed(modal, pelmoro::test::kWaitMs));
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             text = box->text();
             spoken = spokenMessage(box);
@@ -467,14 +486,14 @@ void TestApplication::boxIsOverTheActiveWindow()
     second.setGeometry(300, 200, 200, 100);
     first.show();
     second.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QVERIFY(QTest::qWaitForWindowExposed(&first, pelmoro::test::kWaitMs));
     second.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&second));
+    QVERIFY(QTest::qWaitForWindowActive(&second, pelmoro::test::kWaitMs));
 
     const BoxSeen seen = showError(std::make_exception_ptr(pelmoro::Exception("x")));
     QCOMPARE(seen.parent, &second);
     // Once it is closed, the window the user was in is active again.
-    QVERIFY(QTest::qWaitForWindowActive(&second));
+    QVERIFY(QTest::qWaitForWindowActive(&second, pelmoro::test::kWaitMs));
     QCOMPARE(QApplication::activeWindow(), &second);
 }
 
@@ -483,7 +502,7 @@ void TestApplication::mouseCaptureIsReleased()
     QWidget window;
     window.resize(200, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, pelmoro::test::kWaitMs));
     window.grabMouse();
     QCOMPARE(QWidget::mouseGrabber(), &window);
 
@@ -595,7 +614,7 @@ void TestApplication::runEndsWhenTheMainFormCloses()
             }
             break;
         case OtherShown:
-            if (QTest::qWaitForWindowExposed(m_otherForm)) {
+            if (QTest::qWaitForWindowExposed(m_otherForm, pelmoro::test::kWaitMs)) {
                 // Closing another window does not end the program.
                 m_otherForm->close();
                 stage = OtherClosed;
@@ -698,7 +717,7 @@ void TestApplication::insertGoesPastTheScreenReader()
     int triggered = 0;
     connect(calculate, &QAction::triggered, &window, [&] { ++triggered; });
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, pelmoro::test::kWaitMs));
     edit->setFocus();
     QGuiApplication::clipboard()->setText(QStringLiteral("copied"));
 

@@ -6,7 +6,9 @@
 #   wait_until SECONDS COMMAND [ARGS...]   runs the command every 50 ms until it succeeds; fails
 #                                          (status 1) when it has not within SECONDS
 
-# How long the tests wait for anything a working program does by itself.
+# How long the tests wait for anything a working program does by itself (read by the scripts that
+# source this file).
+# shellcheck disable=SC2034
 WAIT_SECONDS=60
 
 wait_until() {

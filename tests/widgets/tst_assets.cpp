@@ -46,10 +46,14 @@ void TestAssets::resourcesAreRegistered_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("source");
-    // The window's pictures at 1x and 2x; the 3x ones are the page's alone.
+    // The window's pictures at 1x, 2x and 3x, and the icon at every size.
     for (const char *name :
-         {"metal.jpg", "metal-2x.jpg", "crystal.jpg", "crystal-2x.jpg", "deuterium.jpg",
-          "deuterium-2x.jpg", "about.jpg", "about-2x.jpg", "pelmoro.png"})
+         {"metal.jpg",        "metal-2x.jpg",    "metal-3x.jpg",   "crystal.jpg",
+          "crystal-2x.jpg",   "crystal-3x.jpg",  "deuterium.jpg",  "deuterium-2x.jpg",
+          "deuterium-3x.jpg", "about.jpg",       "about-2x.jpg",   "about-3x.jpg",
+          "pelmoro.png",      "pelmoro-16.png",  "pelmoro-22.png", "pelmoro-24.png",
+          "pelmoro-48.png",   "pelmoro-64.png",  "pelmoro-96.png", "pelmoro-128.png",
+          "pelmoro-192.png",  "pelmoro-256.png", "pelmoro-512.png"})
         QTest::newRow(name) << QStringLiteral(":/pictures/") + QLatin1String(name)
                             << AssetsDir + QLatin1Char('/') + QLatin1String(name);
 }

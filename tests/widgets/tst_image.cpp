@@ -121,7 +121,7 @@ void TestImage::drawsPictureUnscaledAtTopLeft()
     const QImage picture = path.isEmpty() ? QImage() : loadPicture(path);
     QVERIFY(path.isEmpty() || !picture.isNull());
     const Window w = showImage(picture, controlSize);
-    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get(), pelmoro::test::kWaitMs));
 
     const QImage shot = w.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), w.window->size());
@@ -161,7 +161,7 @@ void TestImage::scalesSmoothlyOnHighDensityScreens()
     picture.setPixel(0, 1, qRgb(0, 0, 0));
     picture.setPixel(1, 1, qRgb(255, 255, 255));
     const Window w = showImage(picture, QSize(4, 3));
-    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get(), pelmoro::test::kWaitMs));
 
     QImage target(w.image->size() * 2, QImage::Format_RGB32);
     target.setDevicePixelRatio(2);
@@ -194,23 +194,27 @@ void TestImage::loadsTheWindowsScales_data()
     addPictureRows();
 }
 
-// The window carries each picture at 1x and 2x: two images of one logical size, the second the
-// 2x file at its ratio, and a control given both keeps the 1x size.
+// The window carries each picture at 1x, 2x and 3x: three images of one logical size, each
+// larger one its file at its ratio, and a control given them keeps the 1x size.
 void TestImage::loadsTheWindowsScales()
 {
     QFETCH(QString, path);
     QFETCH(QSize, size);
     const QList<QImage> pictures = loadPictures(path);
-    QCOMPARE(pictures.size(), 2);
+    QCOMPARE(pictures.size(), 3);
     QCOMPARE(pictures[0], loadPicture(path));
     QCOMPARE(pictures[0].devicePixelRatio(), 1.0);
-    QCOMPARE(pictures[1].devicePixelRatio(), 2.0);
-    QCOMPARE(pictures[1].size(), size * 2);
-    QString twice = path;
-    twice.replace(QStringLiteral(".jpg"), QStringLiteral("-2x.jpg"));
-    QImage file = loadPicture(twice);
-    file.setDevicePixelRatio(2);
-    QCOMPARE(pictures[1], file);
+    for (const int scale : {2, 3}) {
+        const QImage &larger = pictures[scale - 1];
+        QCOMPARE(larger.devicePixelRatio(), qreal(scale));
+        QCOMPARE(larger.size(), size * scale);
+        QCOMPARE(larger.deviceIndependentSize().toSize(), size);
+        QString name = path;
+        name.replace(QStringLiteral(".jpg"), QStringLiteral("-%1x.jpg").arg(scale));
+        QImage file = loadPicture(name);
+        file.setDevicePixelRatio(scale);
+        QCOMPARE(larger, file);
+    }
 
     TImage image;
     image.setPictures(pictures);
@@ -234,6 +238,8 @@ void TestImage::picksTheScaleThatFits_data()
     QTest::newRow("1x and 2x at 300 %") << two << 3.0 << 2;
     QTest::newRow("1x and 2x below 100 %") << two << 0.75 << 1;
     QTest::newRow("three scales given out of order, 250 %") << three << 2.5 << 3;
+    QTest::newRow("three scales given out of order, 300 %") << three << 3.0 << 3;
+    QTest::newRow("three scales given out of order, 400 %") << three << 4.0 << 3;
     QTest::newRow("three scales given out of order, 200 %") << three << 2.0 << 2;
     QTest::newRow("three scales given out of order, 100 %") << three << 1.0 << 1;
     QTest::newRow("1x alone at 200 %") << QList<int>{1} << 2.0 << 1;
@@ -265,21 +271,25 @@ void TestImage::drawsTheScaleThatFits_data()
     QTest::newRow("metal at 200 %") << ":/pictures/metal.jpg" << 2.0;
     QTest::newRow("about at 125 %") << ":/pictures/about.jpg" << 1.25;
     QTest::newRow("about at 200 %") << ":/pictures/about.jpg" << 2.0;
+    QTest::newRow("metal at 250 %") << ":/pictures/metal.jpg" << 2.5;
+    QTest::newRow("crystal at 300 %") << ":/pictures/crystal.jpg" << 3.0;
+    QTest::newRow("about at 300 %") << ":/pictures/about.jpg" << 3.0;
 }
 
-// What the control draws at a ratio: at 100 % and 200 % the 1x or the 2x file pixel for pixel;
-// in between the 2x one scaled down, which looks clearly more like the 2x file reduced than like
-// the 1x one enlarged. Either way the picture covers its logical size and no more.
+// What the control draws at a ratio: at 100 %, 200 % and 300 % the 1x, 2x or 3x file pixel for
+// pixel; in between the next larger one scaled down, which looks clearly more like that file
+// reduced than like the next smaller one enlarged. Either way the picture covers its logical size
+// and no more.
 void TestImage::drawsTheScaleThatFits()
 {
     QFETCH(QString, path);
     QFETCH(qreal, ratio);
     const QList<QImage> pictures = loadPictures(path);
-    QCOMPARE(pictures.size(), 2);
+    QCOMPARE(pictures.size(), 3);
     const QSize logical = pictures[0].size();
     const Window w = showImage(QImage(), logical + QSize(4, 4));
     w.image->setPictures(pictures);
-    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get(), pelmoro::test::kWaitMs));
 
     const QImage shot = renderAt(w.image, ratio);
     const QSize device = (QSizeF(logical) * ratio).toSize();
@@ -288,8 +298,8 @@ void TestImage::drawsTheScaleThatFits()
     QCOMPARE(shot.pixelColor(device.width() + 1, device.height() / 2), Background);
     QCOMPARE(shot.pixelColor(device.width() / 2, device.height() + 1), Background);
 
-    if (ratio == 1.0 || ratio == 2.0) {
-        const QImage file = pictures[ratio == 1.0 ? 0 : 1].convertToFormat(QImage::Format_RGB32);
+    if (ratio == 1.0 || ratio == 2.0 || ratio == 3.0) {
+        const QImage file = pictures[int(ratio) - 1].convertToFormat(QImage::Format_RGB32);
         QCOMPARE(drawn.size(), file.size());
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x) {
@@ -303,12 +313,16 @@ void TestImage::drawsTheScaleThatFits()
         return picture.convertToFormat(QImage::Format_RGB32)
             .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
-    const double fromTwice = meanDifference(drawn, resized(pictures[1]));
-    const double fromOnce = meanDifference(drawn, resized(pictures[0]));
-    QVERIFY2(fromTwice < 3 && fromTwice < fromOnce * 0.75,
-             qPrintable(QStringLiteral("mean difference %1 from the 2x file, %2 from the 1x one")
-                            .arg(fromTwice)
-                            .arg(fromOnce)));
+    // The scales either side of the ratio: 1x and 2x below 200 %, 2x and 3x above.
+    const int above = ratio > 2.0 ? 2 : 1;
+    const double fromLarger = meanDifference(drawn, resized(pictures[above]));
+    const double fromSmaller = meanDifference(drawn, resized(pictures[above - 1]));
+    QVERIFY2(fromLarger < 3 && fromLarger < fromSmaller * 0.75,
+             qPrintable(QStringLiteral("mean difference %1 from the %2x file, %3 from the %4x one")
+                            .arg(fromLarger)
+                            .arg(above + 1)
+                            .arg(fromSmaller)
+                            .arg(above)));
 }
 
 QTEST_MAIN(TestImage)

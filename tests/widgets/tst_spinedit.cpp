@@ -158,7 +158,7 @@ void TstSpinEdit::init()
     m_window = std::make_unique<SpinWindow>();
     m_window->show();
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
 }
 
 void TstSpinEdit::cleanup()
@@ -472,7 +472,7 @@ void TstSpinEdit::leaving()
     case Leave::WindowDeactivated:
         elsewhere.show();
         elsewhere.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere, pelmoro::test::kWaitMs));
         QCOMPARE(m_window->focusWidget(), spin);
         break;
     }
@@ -689,9 +689,9 @@ void TstSpinEdit::arrowHeldRepeatsWhilePointerStaysOnIt()
     clock.start();
     QTest::mousePress(up, Qt::LeftButton, {}, on);
     QCOMPARE(kpo->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(kpo->value() >= 1, 5000);
+    QTRY_VERIFY(kpo->value() >= 1);
     QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
-    QTRY_VERIFY_WITH_TIMEOUT(kpo->value() >= 3, 5000);
+    QTRY_VERIFY(kpo->value() >= 3);
 
     QTest::mouseMove(up, off);
     const std::int32_t offValue = kpo->value();
@@ -699,7 +699,7 @@ void TstSpinEdit::arrowHeldRepeatsWhilePointerStaysOnIt()
     QCOMPARE(kpo->value(), offValue);
 
     QTest::mouseMove(up, on);
-    QTRY_VERIFY_WITH_TIMEOUT(kpo->value() > offValue, 5000);
+    QTRY_VERIFY(kpo->value() > offValue);
 
     const std::int32_t beforeRelease = kpo->value();
     QTest::mouseRelease(up, Qt::LeftButton, {}, on);
@@ -858,7 +858,14 @@ void TstSpinEdit::pasteIsNotFiltered()
     QCOMPARE(kpo->text(), QStringLiteral("abc"));
     QCOMPARE(refusals.count(), 0);
     QCOMPARE(kpo->value(), 0);
-    // The focus comes back from the closed context menu through the event loop.
+    // The focus comes back from the closed context menu through the event loop. The offscreen
+    // platform does not always hand the activation back from a closed popup to the window under
+    // it (seen after many windows came and went under AddressSanitizer), as a desktop's window
+    // manager does, so the window is activated again: the box must still be its focus.
+    if (paste == Paste::ContextMenu) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
+    }
     QTRY_VERIFY(kpo->hasFocus());
     QTest::keyClick(kpo, Qt::Key_Up);
     QCOMPARE(kpo->text(), QStringLiteral("1"));

@@ -1,8 +1,11 @@
-// The module's boundary as calc.js gives it to the page, under node: the site's own core.js and
-// calc.js, no browser. Texts must cross whole (TABs, NULs, quotes, surrogate pairs, a
-// mebibyte), and every answer has its named fields. Expectations come from the main window's
-// rules and the conversion error's wording, worked out by hand.
+// The module's boundary as calc.js gives it to the page, under node: the site's own core.js
+// (with its WebAssembly inlined, as opened from disk) and calc.js, no browser. Texts must cross
+// whole (TABs, NULs, quotes, surrogate pairs, a mebibyte), every answer has its named fields, a
+// name that is no field or level control throws, and every answer is a return value that leaves
+// nothing behind on the module. Expectations come from the main window's rules and the
+// conversion error's wording, worked out by hand.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import vm from "node:vm";
@@ -10,30 +13,35 @@ import vm from "node:vm";
 const site = process.env.PELMORO_SITE;
 const context = vm.createContext({ atob, TextEncoder, TextDecoder, WebAssembly, Uint8Array });
 vm.runInContext(
-  `${readFileSync(`${site}/core.js`, "utf8")}\n${readFileSync(`${site}/calc.js`, "utf8")}\n` +
-    "this.PelmoroCalc = PelmoroCalc;",
+  ["core-inline.js", "core.js", "calc.js"]
+    .map((name) => readFileSync(`${site}/${name}`, "utf8"))
+    .join("\n") + "\nthis.PelmoroCalc = PelmoroCalc;",
   context,
 );
 const calc = context.PelmoroCalc;
 await calc.ready;
 
 const SUFFIX = "' is not a valid integer value.";
-const METAL = 0;
-const CRYSTAL = 1;
+const METAL = "mpo";
+const CRYSTAL = "kpo";
 // Plain objects and arrays of this realm, for deepEqual.
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
 test("the facts the page shares with the window", () => {
   assert.deepEqual(plain(calc.facts), {
     fields: ["mp", "mpo", "mr", "kp", "kpo", "kr", "dp", "dpo", "dr", "maxt"],
+    levels: ["mpo", "kpo", "dpo"],
     resetLevel: 1,
     repeatDelayMs: 400,
     repeatIntervalMs: 100,
   });
 });
 
-// The ten texts with a crystal stock of text, everything else as the window starts.
-const withCrystalStock = (text) => ["", "1", "", text, "5", "10000", "", "1", "", ""];
+// The ten texts by field with a crystal stock of text, everything else as the window starts.
+const withCrystalStock = (text) => ({
+  ...{ mp: "", mpo: "1", mr: "", kp: text, kpo: "5", kr: "10000" },
+  ...{ dp: "", dpo: "1", dr: "", maxt: "" },
+});
 
 const CALCULATIONS = [
   {
@@ -128,3 +136,73 @@ const TYPINGS = [
 for (const { name, text, separator, typeable } of TYPINGS) {
   test(`typing: ${name}`, () => assert.equal(calc.isTypeable(text, separator), typeable));
 }
+
+// A wrong name is the page's own fault, never the player's: it throws instead of reaching the
+// error box (only the module's memory running out does, as "out of memory").
+const FAULTS = [
+  {
+    name: "a result box as a field",
+    call: () => calc.calculate({ ...withCrystalStock("1"), mgg: "1" }),
+  },
+  {
+    name: "a field without its text",
+    call: () => calc.calculate({ ...withCrystalStock("1"), maxt: undefined }),
+  },
+  { name: "the texts as a list", call: () => calc.calculate(Object.values(withCrystalStock("1"))) },
+  { name: "step a stock box", call: () => calc.stepLevel("mp", "1", 1) },
+  { name: "leave no control", call: () => calc.leaveLevel("", "1") },
+  { name: "set a level by its resource's number", call: () => calc.setLevel(0, 1) },
+  { name: "describe a level in capitals", call: () => calc.describeLevel("MPO", "1") },
+];
+for (const { name, call } of FAULTS) {
+  test(`fault: ${name}`, () => assert.throws(call, { name: "TypeError" }));
+}
+
+test("a fault leaves the next calculation whole", () => {
+  assert.throws(() => calc.calculate({ ...withCrystalStock("7"), x: "" }), { name: "TypeError" });
+  assert.deepEqual(plain(calc.calculate(withCrystalStock("500"))), CALCULATIONS[0].answer);
+});
+
+// Memory that cannot grow past what the module holds, as on a phone that refuses more: a text
+// bigger than that cannot be handed over. The calculation says so in its error box; the level
+// calls, which the page makes on every key, throw the same out-of-memory error.
+const TOO_BIG = "7".repeat(64 << 20);
+const OUT_OF_MEMORY = [
+  {
+    name: "a calculation's text",
+    call: () =>
+      assert.deepEqual(plain(calc.calculate(withCrystalStock(TOO_BIG))), {
+        error: "out of memory",
+      }),
+  },
+  {
+    name: "a level's text",
+    call: () =>
+      assert.throws(() => calc.leaveLevel(METAL, TOO_BIG), {
+        name: "RangeError",
+        message: "out of memory",
+      }),
+  },
+];
+for (const { name, call } of OUT_OF_MEMORY) {
+  test(`out of memory: ${name}`, (t) => {
+    t.mock.method(WebAssembly.Memory.prototype, "grow", () => {
+      throw new RangeError("WebAssembly.Memory.grow(): Maximum memory size exceeded");
+    });
+    call();
+    t.mock.restoreAll();
+    assert.deepEqual(plain(calc.calculate(withCrystalStock("500"))), CALCULATIONS[0].answer);
+  });
+}
+
+// This Emscripten writes WebAssembly's own exceptions only with the legacy try/catch
+// instructions, which Firefox warns of as deprecated at every load (a warning its automation
+// does not pass on, so the module itself is read): the page's module carries none of them.
+test("the module holds no legacy exception-handling instruction", () => {
+  const text = execFileSync("wasm-dis", [`${site}/core.wasm`], {
+    encoding: "utf8",
+    maxBuffer: 64 << 20,
+  });
+  assert.ok(text.includes("(func "), "wasm-dis read the module");
+  assert.deepEqual(text.match(/\((try|catch|catch_all|delegate|rethrow|throw)\b/g), null);
+});

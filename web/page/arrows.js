@@ -54,7 +54,11 @@ function move(arrow, event) {
 
 // level: a level control ({ input, step(delta) }), its arrows beside its box.
 export function setUpArrows(level) {
-  const typeAgain = () => level.input.removeAttribute("inputmode");
+  // The keyboard the box asks for when typed into, given back after an arrow's tap.
+  const keyboard = level.input.inputMode;
+  const typeAgain = () => {
+    level.input.inputMode = keyboard;
+  };
   level.input.addEventListener("pointerdown", typeAgain);
   level.input.addEventListener("blur", typeAgain);
   for (const arrow of level.input.parentElement.querySelectorAll(".arrow")) {

@@ -14,12 +14,42 @@ const resultBoxes = () => document.querySelectorAll(".result");
 
 let repeatMark = "";
 
+// Scrolls the page the least that shows the whole block of results in the part of it the player
+// sees (the visual viewport, which an on-screen keyboard or a pinch zoom makes smaller), or its
+// top if the block is taller than that. The block is spread over the form's grid on a desktop,
+// so its extent is its parts'.
+function showResults() {
+  const rects = [...document.querySelector(".results").children].map((part) =>
+    part.getBoundingClientRect(),
+  );
+  const top = Math.min(...rects.map((rect) => rect.top));
+  const bottom = Math.max(...rects.map((rect) => rect.bottom));
+  const view = window.visualViewport;
+  const viewTop = view ? view.offsetTop : 0;
+  const viewBottom = viewTop + (view ? view.height : window.innerHeight);
+  let by = 0;
+  if (bottom - top > viewBottom - viewTop || top < viewTop) by = top - viewTop;
+  else if (bottom > viewBottom) by = bottom - viewBottom;
+  if (Math.abs(by) < 1) return;
+  const still = matchMedia("(prefers-reduced-motion: reduce)").matches;
+  window.scrollBy({ top: by, behavior: still ? "auto" : "smooth" });
+}
+
+// Whether the box with the focus was entered by a finger or a pen, whose on-screen keyboard's
+// Enter (labelled Go) should then get out of the results' way. A key only a real keyboard has
+// (Tab, the arrows, Ins, F1) says that one is in use, and the focus rules stay as on a desktop.
+let enteredByTouch = false;
+const REAL_KEYS = new Set(["Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Insert"]);
+
+// Returns whether the results were written.
 function Calcola1Click() {
   // Levels as they read now: a level control that still has the focus keeps its typed value.
-  const answer = PelmoroCalc.calculate(fields().map((box) => box.value));
+  const answer = PelmoroCalc.calculate(
+    Object.fromEntries(fields().map((box) => [box.id, box.value])),
+  );
   if (answer.error !== undefined) {
     showError(answer.error);
-    return;
+    return false;
   }
   const texts = answer.results.flat();
   resultBoxes().forEach((box, at) => {
@@ -36,6 +66,8 @@ function Calcola1Click() {
   setTimeout(() => {
     announcement.textContent = sentences;
   }, 100);
+  showResults();
+  return true;
 }
 
 // Empties a box, or sets a level control to the level Reset gives it.
@@ -75,7 +107,8 @@ function commandKey(event) {
     About1Click();
   } else if (event.key === "Enter" && !event.altKey && event.target instanceof HTMLInputElement) {
     event.preventDefault();
-    Calcola1Click();
+    // The on-screen keyboard closes with the box's focus, and no longer covers the results.
+    if (Calcola1Click() && enteredByTouch) event.target.blur();
   }
 }
 
@@ -86,4 +119,18 @@ export function setUpCommands() {
   for (const button of document.querySelectorAll(".clear"))
     button.addEventListener("click", () => clearButtonClick(button));
   document.addEventListener("keydown", commandKey);
+  document.addEventListener(
+    "pointerdown",
+    (event) => {
+      enteredByTouch = event.pointerType === "touch" || event.pointerType === "pen";
+    },
+    true,
+  );
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (REAL_KEYS.has(event.key) || /^F\d+$/.test(event.key)) enteredByTouch = false;
+    },
+    true,
+  );
 }

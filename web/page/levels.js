@@ -13,13 +13,18 @@ const refused = (event) =>
   event.data !== null &&
   !PelmoroCalc.isTypeable(event.data, decimalSeparator);
 
+// Chromium's and WebKit's accessibility trees hold a range's numbers as 32-bit floats, which are
+// exact only up to 2^24 in size: 2147483647, the top of a level without limits, would reach a
+// screen reader as 2147483648. A range they cannot hold exactly is not told at all, and a value
+// they cannot hold goes as its text too.
+const exact = (value) => Math.fround(value) === value;
+
 // Each level control by its box.
 const controls = new Map();
 
 class LevelControl {
-  // kind: the rules' number of the resource (0 metal, 1 crystal, 2 deuterium).
-  constructor(kind, input) {
-    this.kind = kind;
+  // input: the control's box, whose id names the control to the rules.
+  constructor(input) {
     this.input = input;
     // The last text shown that the rules let in, for an input method's refused text to be taken
     // back to.
@@ -27,12 +32,18 @@ class LevelControl {
   }
 
   describe() {
-    const { now, min, max, text } = PelmoroCalc.describeLevel(this.kind, this.input.value);
+    const { now, min, max, text } = PelmoroCalc.describeLevel(this.input.id, this.input.value);
     this.input.setAttribute("aria-valuenow", now);
-    this.input.setAttribute("aria-valuemin", min);
-    this.input.setAttribute("aria-valuemax", max);
-    if (text === null) this.input.removeAttribute("aria-valuetext");
-    else this.input.setAttribute("aria-valuetext", text);
+    if (exact(min) && exact(max)) {
+      this.input.setAttribute("aria-valuemin", min);
+      this.input.setAttribute("aria-valuemax", max);
+    } else {
+      this.input.removeAttribute("aria-valuemin");
+      this.input.removeAttribute("aria-valuemax");
+    }
+    const spoken = text ?? (exact(now) ? null : String(now));
+    if (spoken === null) this.input.removeAttribute("aria-valuetext");
+    else this.input.setAttribute("aria-valuetext", spoken);
   }
 
   show(text) {
@@ -43,13 +54,13 @@ class LevelControl {
 
   // One step up (delta 1) or down (delta -1).
   step(delta) {
-    this.show(PelmoroCalc.stepLevel(this.kind, this.input.value, delta));
+    this.show(PelmoroCalc.stepLevel(this.input.id, this.input.value, delta));
     // As after taking the focus: typing replaces the stepped value.
     if (document.activeElement === this.input) this.input.select();
   }
 
   set(value) {
-    this.show(PelmoroCalc.setLevel(this.kind, value));
+    this.show(PelmoroCalc.setLevel(this.input.id, value));
   }
 
   listen() {
@@ -72,16 +83,16 @@ class LevelControl {
     input.addEventListener("blur", () => {
       // Focus that leaves for a dialog, or with the browser window, has not left the control.
       if (isDialogOpen() || document.activeElement === input) return;
-      this.show(PelmoroCalc.leaveLevel(this.kind, input.value));
+      this.show(PelmoroCalc.leaveLevel(input.id, input.value));
     });
     setUpArrows(this);
   }
 }
 
-// inputs: the level controls' boxes, in the order of the rules' kinds.
+// inputs: the level controls' boxes.
 export function setUpLevels(inputs) {
-  inputs.forEach((input, kind) => {
-    const control = new LevelControl(kind, input);
+  inputs.forEach((input) => {
+    const control = new LevelControl(input);
     controls.set(input, control);
     control.listen();
     control.describe();

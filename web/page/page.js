@@ -7,6 +7,7 @@ import { setUpEntry } from "./entry.js";
 import { setUpErrorBox } from "./errorbox.js";
 import { showLoadFailure } from "./failure.js";
 import { setUpLevels } from "./levels.js";
+import { watchForUpdates } from "./updates.js";
 
 // calc.js defines PelmoroCalc; if its own start failed (no core.js, no WebAssembly), the name
 // was never bound and even reading it throws.
@@ -20,9 +21,10 @@ function coreReady() {
 
 function start() {
   const boxes = PelmoroCalc.facts.fields.map($);
-  setUpLevels(boxes.filter((box) => box.classList.contains("level")));
+  setUpLevels(PelmoroCalc.facts.levels.map($));
   setUpCommands();
   if (!document.activeElement || document.activeElement === document.body) boxes[0].focus();
+  $("XiButton1").removeAttribute("aria-disabled");
   document.documentElement.dataset.ready = "true";
 }
 
@@ -30,6 +32,4 @@ setUpEntry();
 setUpErrorBox();
 setUpAbout();
 coreReady().then(start, showLoadFailure);
-
-if ("serviceWorker" in navigator && location.protocol.startsWith("http"))
-  navigator.serviceWorker.register("sw.js").catch(() => {});
+watchForUpdates();

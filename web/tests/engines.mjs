@@ -1,6 +1,7 @@
 // One way to drive the page in each of the three engines players have, all Debian's: Chromium
 // (playwright-core), Firefox ESR (puppeteer-core over WebDriver BiDi) and WebKitGTK (its own W3C
-// WebDriver server, WebKitWebDriver, driving MiniBrowser under a private Xvfb). A test written
+// WebDriver server, WebKitWebDriver, driving MiniBrowser under a private Xvfb, through
+// selenium-webdriver). A test written
 // against a Tab runs unchanged in each. Every browser, server, display and profile an engine
 // starts is ended and removed by its close(), which the tests call from after hooks and finally
 // blocks, so a failing test ends quickly and leaves nothing behind.
@@ -11,15 +12,25 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
-import { CHROMIUM, CHROMIUM_ARGS } from "./support.mjs";
+import { Capabilities, Origin, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+import { waitForServer } from "selenium-webdriver/http/util.js";
+import { CHROMIUM, CHROMIUM_ARGS, WAIT_MS } from "./support.mjs";
 
 export const ENGINE_NAMES = ["chromium", "firefox", "webkit"];
 export const FIREFOX = process.env.PELMORO_FIREFOX ?? "/usr/bin/firefox-esr";
 export const MINIBROWSER =
   process.env.PELMORO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
-// The longest any single wait may take before the test fails with what it was waiting for.
-export const WAIT_MS = 15_000;
+// The player's language, as a BCP 47 tag: English unless a test asks for another. Another is
+// given to each engine the way a player's desktop gives it, as the browser's language and as the
+// locale of its environment (which is what WebKitGTK and Firefox's regional formats follow).
+const DEFAULT_LOCALE = "en-US";
+const localeEnvironment = (locale) => {
+  if (locale === DEFAULT_LOCALE) return {};
+  const posix = `${locale.replace("-", "_")}.UTF-8`;
+  return { LANG: posix, LC_ALL: posix, LANGUAGE: locale.replace("-", "_") };
+};
 
 // What goes wrong in the page, kept where the test reads it back: installed before the page's own
 // scripts run in the engines that can (Chromium, Firefox), and in WebKit, whose automation has no
@@ -124,6 +135,15 @@ function clickActions(x, y, count) {
   ];
 }
 
+// A press of the primary button at x, y held for ms before its release, timed by the browser.
+const holdActions = (x, y, ms) => [
+  { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport", duration: 0 },
+  { type: "pointerDown", button: 0 },
+  { type: "pause", duration: ms },
+  { type: "pointerUp", button: 0 },
+];
+
+// The longest any single wait may take before the test fails with what it was waiting for.
 async function poll(what, check, timeoutMs = WAIT_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
@@ -244,6 +264,11 @@ class Tab {
 
 // --- Chromium: playwright-core ------------------------------------------------------------
 
+// The console messages that mean a fault: errors, and warnings too (a deprecation warned of
+// today is a page that stops working the day an engine drops it). playwright-core names a
+// warning "warning", puppeteer-core "warn".
+const PROBLEMS = new Set(["error", "warning", "warn"]);
+
 // A tab over a driver's page object: playwright-core's and puppeteer-core's have the same
 // evaluate, goto, reload and error events.
 class PageTab extends Tab {
@@ -254,7 +279,7 @@ class PageTab extends Tab {
     this.seen = [];
     page.on("pageerror", (error) => this.seen.push(String(error)));
     page.on("console", (message) => {
-      if (message.type() === "error") this.seen.push(message.text());
+      if (PROBLEMS.has(message.type())) this.seen.push(`${message.type()}: ${message.text()}`);
     });
   }
 
@@ -276,6 +301,7 @@ class ChromiumTab extends PageTab {
   static async open(engine, context, ownClose) {
     await context.addInitScript({ content: WATCH });
     const tab = new ChromiumTab(engine, await context.newPage(), ownClose);
+    tab.page.setDefaultTimeout(WAIT_MS);
     tab.context = context;
     return tab;
   }
@@ -289,16 +315,20 @@ class ChromiumTab extends PageTab {
   clickAt(x, y, count) {
     return this.page.mouse.click(x, y, { clickCount: count });
   }
+  async holdAt(x, y, ms) {
+    await this.page.mouse.move(x, y);
+    await this.page.mouse.down();
+    await new Promise((done) => setTimeout(done, ms));
+    await this.page.mouse.up();
+  }
 }
 
-async function startChromium() {
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    args: CHROMIUM_ARGS,
-    headless: true,
-  });
+async function startChromium(locale) {
+  const args = locale === DEFAULT_LOCALE ? CHROMIUM_ARGS : [...CHROMIUM_ARGS, `--lang=${locale}`];
+  const env = { ...process.env, ...localeEnvironment(locale) };
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args, env, headless: true });
   const engine = { name: "chromium" };
-  const options = { locale: "en-US", permissions: ["clipboard-read", "clipboard-write"] };
+  const options = { locale, permissions: ["clipboard-read", "clipboard-write"] };
   engine.open = async () => {
     const context = await browser.newContext(options);
     return ChromiumTab.open(engine, context, () => context.close());
@@ -308,7 +338,8 @@ async function startChromium() {
     try {
       const context = await chromium.launchPersistentContext(profile, {
         executablePath: CHROMIUM,
-        args: CHROMIUM_ARGS,
+        args,
+        env,
         headless: true,
         ...options,
       });
@@ -330,26 +361,37 @@ async function startChromium() {
 
 // --- Firefox ESR: puppeteer-core over WebDriver BiDi -----------------------------------------
 
-// The page's clipboard without a user's gesture, for the tests to put texts on it.
-const FIREFOX_PREFS = {
+// The page's clipboard without a user's gesture, for the tests to put texts on it; the page's
+// language from the player's, and its number formats from the environment's locale (Debian's
+// Firefox carries only its English interface, so the requested locale alone would leave them
+// English).
+const firefoxPrefs = (locale) => ({
   "dom.events.testing.asyncClipboard": true,
-  "intl.locale.requested": "en-US",
-};
+  "intl.locale.requested": locale,
+  ...(locale === DEFAULT_LOCALE
+    ? {}
+    : {
+        "intl.accept_languages": `${locale}, ${locale.split("-")[0]}`,
+        "intl.regional_prefs.use_os_locales": true,
+      }),
+});
 
-async function launchFirefox(profile) {
+async function launchFirefox(profile, locale) {
   return puppeteer.launch({
     browser: "firefox",
     executablePath: FIREFOX,
     headless: true,
     userDataDir: profile,
-    extraPrefsFirefox: FIREFOX_PREFS,
-    protocolTimeout: 30_000,
+    extraPrefsFirefox: firefoxPrefs(locale),
+    env: { ...process.env, ...localeEnvironment(locale) },
+    protocolTimeout: 60_000,
   });
 }
 
 class FirefoxTab extends PageTab {
   static async open(engine, context, ownClose) {
     const tab = new FirefoxTab(engine, await context.newPage(), ownClose);
+    tab.page.setDefaultTimeout(WAIT_MS);
     await tab.page.evaluateOnNewDocument(WATCH);
     return tab;
   }
@@ -373,13 +415,16 @@ class FirefoxTab extends PageTab {
   clickAt(x, y, count) {
     return this.actions("pointer", clickActions(x, y, count));
   }
+  holdAt(x, y, ms) {
+    return this.actions("pointer", holdActions(x, y, ms));
+  }
 }
 
-async function startFirefox() {
+async function startFirefox(locale) {
   const profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
   let browser;
   try {
-    browser = await launchFirefox(profile);
+    browser = await launchFirefox(profile, locale);
   } catch (error) {
     await rm(profile, { recursive: true, force: true });
     throw error;
@@ -393,7 +438,7 @@ async function startFirefox() {
     const own = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
     let ownBrowser;
     try {
-      ownBrowser = await launchFirefox(own);
+      ownBrowser = await launchFirefox(own, locale);
       return await FirefoxTab.open(engine, ownBrowser.defaultBrowserContext(), async () => {
         try {
           await ownBrowser.close();
@@ -476,24 +521,27 @@ function stopGroup(child) {
   });
 }
 
-class WebKitTab extends Tab {
-  async command(method, path, body) {
-    const response = await fetch(`${this.base}${path}`, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60_000),
-    });
-    const { value } = await response.json();
-    if (value?.error) throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
-    return value;
+// The shared action lists (chordActions, textActions, clickActions, holdActions) through selenium's action
+// builder, one input source each, sent without pauses to keep sources in step.
+function seleniumActions(driver, list) {
+  const actions = driver.actions({ async: true });
+  for (const action of list) {
+    if (action.type === "keyDown") actions.keyDown(action.value);
+    else if (action.type === "keyUp") actions.keyUp(action.value);
+    else if (action.type === "pointerDown") actions.press(action.button);
+    else if (action.type === "pointerUp") actions.release(action.button);
+    else if (action.type === "pause") actions.pause(action.duration);
+    else if (action.type === "pointerMove") {
+      const { x, y, duration } = action;
+      actions.move({ x, y, duration, origin: Origin.VIEWPORT });
+    } else throw new Error(`no selenium action for ${action.type}`);
   }
+  return actions.perform();
+}
 
+class WebKitTab extends Tab {
   run(source) {
-    return this.command("POST", `${this.session}/execute/sync`, {
-      script: `return ${source};`,
-      args: [],
-    });
+    return this.driver.executeScript(`return ${source};`);
   }
   // What cannot be installed before the page's scripts is installed as soon as it is ready:
   // the page's own errors and policy reports while it is used, and a count of the events the
@@ -527,37 +575,30 @@ class WebKitTab extends Tab {
   }
 
   goto(url) {
-    return this.command("POST", `${this.session}/url`, { url });
+    return this.driver.get(url);
   }
   reload() {
-    return this.command("POST", `${this.session}/refresh`, {});
-  }
-  actions(list) {
-    return this.command("POST", `${this.session}/actions`, { actions: list });
+    return this.driver.navigate().refresh();
   }
   pressByDriver(chord) {
     const actions = chordActions(chord);
-    return this.handled({ keyup: actions.length / 2 }, () =>
-      this.actions([{ type: "key", id: "keys", actions }]),
-    );
+    return this.handled({ keyup: actions.length / 2 }, () => seleniumActions(this.driver, actions));
   }
   // Each character typed into a text box asks to go in (beforeinput), whether it is let in or not.
   type(text) {
     const count = [...text].length;
     return this.handled({ keyup: count, beforeinput: count }, () =>
-      this.actions([{ type: "key", id: "keys", actions: textActions(text) }]),
+      seleniumActions(this.driver, textActions(text)),
     );
   }
   clickAt(x, y, count) {
     return this.handled({ pointerup: count }, () =>
-      this.actions([
-        {
-          type: "pointer",
-          id: "mouse",
-          parameters: { pointerType: "mouse" },
-          actions: clickActions(x, y, count),
-        },
-      ]),
+      seleniumActions(this.driver, clickActions(x, y, count)),
+    );
+  }
+  holdAt(x, y, ms) {
+    return this.handled({ pointerup: 1 }, () =>
+      seleniumActions(this.driver, holdActions(x, y, ms)),
     );
   }
   // The X clipboard: WebKit's own clipboard interface would need a setting and turns U+00A0
@@ -637,7 +678,30 @@ const NARROW_GTK_STYLE = "window, headerbar, box, entry, button { min-width: 0; 
 const removeFolder = (folder) =>
   rm(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 
-async function startWebKit() {
+// WebKitGTK takes the page's language from the C library's locale, so another than English must
+// exist: compiled from Debian's locale sources into the browser's own folder (LOCPATH), with no
+// change to the machine's.
+async function compileLocale(locale, folder) {
+  if (locale === DEFAULT_LOCALE) return {};
+  const { LANG } = localeEnvironment(locale);
+  await mkdir(folder, { recursive: true });
+  await new Promise((done, fail) => {
+    const child = spawn(
+      "localedef",
+      ["-i", locale.replace("-", "_"), "-f", "UTF-8", join(folder, LANG)],
+      { stdio: ["ignore", "ignore", "pipe"] },
+    );
+    let output = "";
+    child.stderr.on("data", (chunk) => (output += chunk));
+    child.once("error", fail);
+    child.once("exit", (code) =>
+      code === 0 ? done() : fail(new Error(`localedef ended with ${code}: ${output}`)),
+    );
+  });
+  return { LOCPATH: folder };
+}
+
+async function startWebKit(locale) {
   const home = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
   let xvfb;
   let driver;
@@ -660,6 +724,8 @@ async function startWebKit() {
       XDG_CONFIG_HOME: join(home, "config"),
       XDG_DATA_HOME: join(home, "data"),
       XDG_CACHE_HOME: join(home, "cache"),
+      ...localeEnvironment(locale),
+      ...(await compileLocale(locale, join(home, "locale"))),
       GTK_USE_PORTAL: "0",
       NO_AT_BRIDGE: "1",
       // No session bus: GLib would otherwise start one for the display, with portals that
@@ -668,35 +734,28 @@ async function startWebKit() {
     };
     const port = await freePort();
     driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });
-    const base = `http://127.0.0.1:${port}`;
-    await poll("WebKitWebDriver to listen", () =>
-      fetch(`${base}/status`).then(
-        (r) => r.ok,
-        () => false,
-      ),
-    );
+    const server = `http://127.0.0.1:${port}`;
+    await waitForServer(server, WAIT_MS);
     const engine = { name: "webkit", display: xvfb.display };
     engine.open = async () => {
       const tab = new WebKitTab(engine);
-      tab.base = base;
       tab.seen = [];
-      const { sessionId } = await tab.command("POST", "/session", {
-        capabilities: {
-          alwaysMatch: {
-            timeouts: { pageLoad: 30_000, script: 30_000 },
-            "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
-          },
-        },
+      // The server is ours and already running: the session is asked of it straight, never
+      // through selenium's Builder, which would look for (or fetch) a driver of its own.
+      const capabilities = new Capabilities({
+        timeouts: { pageLoad: 30_000, script: 30_000 },
+        "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
       });
-      tab.session = `/session/${sessionId}`;
-      tab.close = () => tab.command("DELETE", tab.session);
+      tab.driver = WebDriver.createSession(new Executor(new HttpClient(server)), capabilities);
+      await tab.driver.getSession();
+      tab.close = () => tab.driver.quit();
       return tab;
     };
     // Every session is a browser of its own, with nothing kept after it.
     engine.openOwnProfile = engine.open;
     // Under automation WebKit writes no console message anywhere, so the page's load is watched
     // in a MiniBrowser of its own that writes them out (on its standard error): the console
-    // errors logged from its start until loaded() resolves and a second after.
+    // errors and warnings logged from its start until loaded() resolves and a second after.
     engine.consoleOnLoad = async (url, loaded) => {
       // A private window would write nothing; this one keeps its data in a folder of its own.
       const own = await mkdtemp(join(tmpdir(), "pelmoro-webkit-"));
@@ -728,7 +787,7 @@ async function startWebKit() {
           await stopGroup(browser);
         }
         await closed;
-        return output.split("\n").filter((line) => /\bCONSOLE\b.*\bERROR\b/.test(line));
+        return output.split("\n").filter((line) => /\bCONSOLE\b.*\b(ERROR|WARN)/.test(line));
       } finally {
         await removeFolder(own);
       }
@@ -743,8 +802,9 @@ async function startWebKit() {
 
 const STARTERS = { chromium: startChromium, firefox: startFirefox, webkit: startWebKit };
 
-export function startEngine(name) {
-  return STARTERS[name]();
+// Starts an engine whose pages take the player's language to be locale (English by default).
+export function startEngine(name, { locale = DEFAULT_LOCALE } = {}) {
+  return STARTERS[name](locale);
 }
 
 // Opens url in a fresh tab and waits until the form takes commands.

@@ -14,9 +14,14 @@ import {
   startServer,
 } from "./support.mjs";
 
+// A held arrow's first repeat, from the rules; the clocks pages read may be coarsened to a
+// millisecond or two.
+const REPEAT_DELAY_MS = 400;
+const CLOCK_GRAIN_MS = 2;
 const ENGINES = process.env.PELMORO_ENGINE ? [process.env.PELMORO_ENGINE] : ENGINE_NAMES;
-// Generous: a test that hangs fails with its own name well before ctest's limit.
-const TEST_TIMEOUT_MS = 90_000;
+// Generous, room for a few of the minute-long waits on a busy machine: a test that hangs fails
+// with its own name well before ctest's limit.
+const TEST_TIMEOUT_MS = 180_000;
 
 // The page as the window first shows: ready, painted, with the focus in Metallo posseduto (the
 // page puts it there once the core is loaded, unless the player has already chosen a control).
@@ -196,6 +201,14 @@ const READINGS = [
     text: "150000",
     now: "150000",
     valuetext: null,
+  },
+  // Past 2^24 a value also goes as its text, which no accessibility tree rounds.
+  {
+    name: "crystal at the top of the range",
+    control: INPUTS.crystalLevel,
+    text: "2147483647",
+    now: "2147483647",
+    valuetext: "2147483647",
   },
   {
     name: "crystal letters read 0",
@@ -457,7 +470,9 @@ const TESTS = [
           ),
         );
       assert.deepEqual(await limits(INPUTS.metalLevel), ["1", "100"]);
-      assert.deepEqual(await limits(INPUTS.crystalLevel), ["-2147483648", "2147483647"]);
+      // Without limits there is no range an accessibility tree could hold exactly.
+      assert.deepEqual(await limits(INPUTS.crystalLevel), [null, null]);
+      assert.deepEqual(await limits(INPUTS.deuteriumLevel), [null, null]);
     },
   },
   ...STEPS.map((row) => ({
@@ -522,6 +537,64 @@ const TESTS = [
       // A double click steps twice.
       await clickArrow(INPUTS.crystalLevel, "up", 2);
       assert.equal(await valueOf(tab, INPUTS.crystalLevel), "2");
+    },
+  },
+  {
+    name: "a short press on an arrow steps once, a held one repeats from 400 ms on",
+    async run(tab) {
+      await typeInto(tab, INPUTS.metalLevel, "1");
+      const { x, y } = await tab.evaluate((name) => {
+        const box = locate("spinbutton", name)
+          .parentElement.querySelector(".arrow.up")
+          .getBoundingClientRect();
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      }, INPUTS.metalLevel);
+      // When the page handled the press and the release (a listener ahead of the page's own, so
+      // the repeat is armed after it), and when the level changed. A timer never runs early, so
+      // a release handled less than the delay after the press came before any repeat, however
+      // slow the machine.
+      const record = () =>
+        tab.evaluate((name) => {
+          const level = locate("spinbutton", name);
+          const seen = { down: null, up: null, steps: [] };
+          globalThis.__pelmoroArrow = seen;
+          addEventListener("pointerdown", () => (seen.down ??= performance.now()), true);
+          addEventListener("pointerup", () => (seen.up ??= performance.now()), true);
+          new MutationObserver(() =>
+            seen.steps.push({ at: performance.now(), value: level.value }),
+          ).observe(level, { attributes: true, attributeFilter: ["aria-valuenow"] });
+        }, INPUTS.metalLevel);
+      const recorded = () =>
+        tab.waitFor("the release to be handled", () => {
+          const seen = globalThis.__pelmoroArrow;
+          return seen.up === null ? null : { ...seen, steps: [...seen.steps] };
+        });
+      // A press short of the delay on an idle machine; a busy one may hold it longer than the
+      // driver asked, and such a press tells nothing, so it is tried again.
+      let short = null;
+      for (let attempt = 0; attempt < 8 && !short; attempt += 1) {
+        const before = Number(await valueOf(tab, INPUTS.metalLevel));
+        await record();
+        await tab.holdAt(x, y, 150);
+        const seen = await recorded();
+        if (seen.up - seen.down < REPEAT_DELAY_MS - CLOCK_GRAIN_MS) short = { before, seen };
+      }
+      assert.ok(short, "no press was released before the repeat delay in 8 tries");
+      assert.equal(
+        Number(await valueOf(tab, INPUTS.metalLevel)),
+        short.before + 1,
+        `a press held ${Math.round(short.seen.up - short.seen.down)} ms steps once`,
+      );
+      await typeInto(tab, INPUTS.metalLevel, "1");
+      await record();
+      await tab.holdAt(x, y, 3 * REPEAT_DELAY_MS);
+      const held = await recorded();
+      assert.ok(held.steps.length >= 2, `a held arrow repeats: ${JSON.stringify(held.steps)}`);
+      const first = held.steps[0].at - held.down;
+      assert.ok(
+        first >= REPEAT_DELAY_MS - CLOCK_GRAIN_MS,
+        `the first repeat came ${Math.round(first)} ms into the press`,
+      );
     },
   },
   {
@@ -802,13 +875,45 @@ const TESTS = [
   },
 ];
 
-for (const engineName of ENGINES) {
-  describe(engineName, () => {
+// Where the player's language matters, each engine again in Italian, which writes decimals with
+// a comma: the page must really run in it (the browser's language and its number formats), and a
+// level control takes the comma as the locale's decimal separator, and refuses the point.
+const ITALIAN = [
+  {
+    name: "the page's language and number formats are Italian",
+    async run(tab) {
+      const [language, locale, decimal] = await tab.evaluate(() => [
+        navigator.language,
+        new Intl.NumberFormat().resolvedOptions().locale,
+        new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal").value,
+      ]);
+      assert.match(language, /^it\b/, `navigator.language ${language}`);
+      assert.match(locale, /^it\b/, `Intl.NumberFormat's locale ${locale}`);
+      assert.equal(decimal, ",");
+    },
+  },
+  {
+    name: "a level takes the comma and refuses the point",
+    async run(tab) {
+      await typeInto(tab, INPUTS.crystalLevel, "1,2.3");
+      assert.equal(await valueOf(tab, INPUTS.crystalLevel), "1,23");
+      assert.equal(await tab.openDialogName(), null);
+    },
+  },
+];
+
+const RUNS = [
+  { label: "", rows: TESTS, locale: undefined },
+  { label: " in Italian", rows: ITALIAN, locale: "it-IT" },
+].flatMap((suite) => ENGINES.map((engineName) => ({ ...suite, engineName })));
+
+for (const { label, rows, locale, engineName } of RUNS) {
+  describe(`${engineName}${label}`, () => {
     let engine;
     let server;
     before(async () => {
       server = await startServer();
-      engine = await startEngine(engineName);
+      engine = await startEngine(engineName, { locale });
     });
     after(async () => {
       try {
@@ -818,8 +923,8 @@ for (const engineName of ENGINES) {
       }
     });
 
-    for (const row of TESTS) {
-      test(`${engineName}: ${row.name}`, { timeout: TEST_TIMEOUT_MS }, async () => {
+    for (const row of rows) {
+      test(`${engineName}${label}: ${row.name}`, { timeout: TEST_TIMEOUT_MS }, async () => {
         const own = row.ownServer ? await startServer() : null;
         try {
           const url = row.url ? row.url() : (own ?? server).url;
@@ -827,7 +932,11 @@ for (const engineName of ENGINES) {
           try {
             await started(tab);
             await row.run(tab, { server: own ?? server });
-            assert.deepEqual(await tab.problems(), [], "console errors and policy reports");
+            assert.deepEqual(
+              await tab.problems(),
+              [],
+              "console errors, warnings and policy reports",
+            );
           } finally {
             await tab.close();
           }
@@ -837,7 +946,7 @@ for (const engineName of ENGINES) {
       });
     }
 
-    if (engineName === "webkit") {
+    if (engineName === "webkit" && !locale) {
       test(
         "webkit: no console error while the served page loads",
         { timeout: TEST_TIMEOUT_MS },

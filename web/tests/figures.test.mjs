@@ -1,6 +1,6 @@
 // The page's figures, printed: the weight of the site, the time from a press of Ins to the
-// painted results for the benchmark's worst input, and the four Lighthouse scores of the served
-// page. Only the weight and the scores that do not hang on timing are held to their goals.
+// painted results for the benchmark's worst input, the time to a usable Calcola on a slow CPU,
+// and the four Lighthouse scores of the served page. Only the weight and the scores that do not hang on timing are held to their goals.
 import assert from "node:assert/strict";
 import { appendFileSync, writeFileSync } from "node:fs";
 import { readdir, stat } from "node:fs/promises";
@@ -14,6 +14,7 @@ import {
   SITE,
   fillFields,
   launch,
+  launchPersistent,
   openPage,
   results,
   startServer,
@@ -42,15 +43,27 @@ after(async () => {
   await server?.close();
 });
 
-test("the site weighs at most 150 KB uncompressed", async () => {
+// Served, a player's browser downloads every file but core-inline.js (the service worker keeps
+// them all); opened from disk, the page reads every file but core.wasm and the service worker's
+// two. The goal holds for what is downloaded.
+const FROM_DISK_ONLY = new Set(["core-inline.js"]);
+const SERVED_ONLY = new Set(["core.wasm", "sw.js", "sw-files.js"]);
+
+test("the site weighs at most 150 KB uncompressed, as a player downloads it", async () => {
   const names = await readdir(SITE);
-  let total = 0;
+  const sizes = {};
   for (const name of names) {
-    const { size } = await stat(join(SITE, name));
-    console.log(`  ${name.padEnd(22)} ${String(size).padStart(7)} bytes`);
-    total += size;
+    sizes[name] = (await stat(join(SITE, name))).size;
+    console.log(`  ${name.padEnd(22)} ${String(sizes[name]).padStart(7)} bytes`);
   }
-  report(`the site: ${names.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`);
+  const weigh = (skipped) => {
+    const kept = names.filter((name) => !skipped.has(name));
+    const total = kept.reduce((sum, name) => sum + sizes[name], 0);
+    return `${kept.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`;
+  };
+  const served = names.filter((name) => !FROM_DISK_ONLY.has(name));
+  const total = served.reduce((sum, name) => sum + sizes[name], 0);
+  report(`the site served: ${weigh(FROM_DISK_ONLY)}; opened from disk: ${weigh(SERVED_ONLY)}`);
   assert.ok(total <= 150 * 1000, `${total} bytes`);
 });
 
@@ -83,8 +96,11 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
   const shown = (await results(page)).join(" ");
   const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
   const calculation = await page.evaluate((texts) => {
+    const byField = Object.fromEntries(
+      PelmoroCalc.facts.fields.map((name, at) => [name, texts[at]]),
+    );
     const started = performance.now();
-    for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(texts);
+    for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(byField);
     return (performance.now() - started) / 100;
   }, WORST);
   report(
@@ -94,6 +110,46 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
   );
   assert.deepEqual(page.problems, []);
   await browser.close();
+});
+
+// From the start of the navigation to a Calcola that calculates, with the CPU slowed four times
+// (Lighthouse's mobile profile), in a fresh browser each round: the first visit (nothing cached)
+// and the next one (the service worker's cache). The page marks the moment itself (data-ready),
+// seen here by an observer installed before its scripts run, so polling adds nothing.
+test("from the navigation to a usable Calcola, with the CPU slowed 4×", async () => {
+  const rounds = 5;
+  const times = { first: [], repeat: [] };
+  for (let round = 0; round < rounds; round += 1) {
+    const { context, close } = await launchPersistent();
+    try {
+      await context.addInitScript(() => {
+        new MutationObserver((_, observer) => {
+          if (document.documentElement?.dataset.ready !== "true") return;
+          globalThis.usableAt = performance.now();
+          observer.disconnect();
+        }).observe(document, { attributes: true, subtree: true });
+      });
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+      for (const visit of ["first", "repeat"]) {
+        await page.goto(server.url);
+        await page.waitForFunction(() => globalThis.usableAt !== undefined, null, {
+          timeout: 60_000,
+        });
+        times[visit].push(await page.evaluate(() => globalThis.usableAt));
+        if (visit === "first")
+          await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      }
+    } finally {
+      await close();
+    }
+  }
+  const median = (list) => list.sort((a, b) => a - b)[list.length >> 1].toFixed(0);
+  report(
+    `usable Calcola with the CPU slowed 4× (median of ${rounds}): first visit ` +
+      `${median(times.first)} ms, next visit ${median(times.repeat)} ms`,
+  );
 });
 
 test("Lighthouse: performance, accessibility, best practices and SEO of the served page", async () => {

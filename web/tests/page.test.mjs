@@ -3,9 +3,13 @@
 // axe-core's checks. Everything a player meets in every engine is in engines.test.mjs.
 // Controls are found by role and accessible name, as a screen reader finds them.
 import assert from "node:assert/strict";
+import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 import {
   INPUTS,
+  SITE,
   axeViolations,
   box,
   button,
@@ -43,8 +47,10 @@ async function freshPage(options = {}) {
   return page;
 }
 
+const UPDATE_NOTICE = "È disponibile una nuova versione: ricarica la pagina per usarla.";
+
 // A deadline for each test, well inside ctest's, so that a hang fails the test by its name.
-const DEADLINE = { timeout: 90_000 };
+const DEADLINE = { timeout: 180_000 };
 
 const openDialogName = (page) =>
   page.evaluate(() => {
@@ -139,6 +145,7 @@ describe("where it runs", () => {
       ).json();
       assert.equal(manifest.lang, "it");
       assert.ok(manifest.icons.some((icon) => icon.sizes === "512x512"));
+      assert.ok(manifest.icons.some((icon) => icon.purpose === "maskable"));
     } finally {
       await close();
     }
@@ -177,6 +184,65 @@ describe("where it runs", () => {
     }
   });
 
+  // A host that lets browsers keep every file ten minutes, as many do, and a release that
+  // replaces the first one on it: the second is on show by the second reload, and until then the
+  // open page keeps every file of the first while it tells the player a reload brings the new one.
+  test(
+    "a new release on a host that sends max-age arrives within two reloads",
+    DEADLINE,
+    async () => {
+      const folder = await mkdtemp(join(tmpdir(), "pelmoro-release-"));
+      await cp(SITE, folder, { recursive: true });
+      const own = await startServer(folder, { maxAge: 600 }).catch(async (error) => {
+        await rm(folder, { recursive: true, force: true });
+        throw error;
+      });
+      const persistent = await launchPersistent();
+      try {
+        const page = await openPage(persistent.context, own.url);
+        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        await page.reload();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+
+        // The next release: another version in the page, another style sheet, another cache.
+        const edit = async (name, change) =>
+          writeFile(join(folder, name), change(await readFile(join(folder, name), "utf-8")));
+        await edit("index.html", (text) => text.replaceAll("Versione 1.4", "Versione 9.9"));
+        await edit("page.css", (text) => `${text}\n:root{--release:"9.9"}\n`);
+        await edit("sw-files.js", (text) =>
+          text.replace(/"cache": "([^"]*)"/, '"cache": "$1-next"'),
+        );
+        const version = () => page.locator("#about-version").textContent();
+        const sheet = () =>
+          page.evaluate(() =>
+            getComputedStyle(document.documentElement).getPropertyValue("--release"),
+          );
+
+        await page.reload();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        const notice = page.getByText(UPDATE_NOTICE, { exact: true });
+        await notice.waitFor({ timeout: 60_000 });
+        assert.equal(await notice.getAttribute("aria-live"), "polite");
+        assert.equal(await version(), "Versione 1.4", "the page keeps the release that served it");
+        assert.equal(await sheet(), "");
+        const fetched = await page.evaluate(() => fetch("page.css").then((r) => r.text()));
+        assert.ok(!fetched.includes("--release"), "a file asked for later comes from its release");
+
+        await page.reload();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        assert.equal(await version(), "Versione 9.9");
+        assert.equal(await sheet(), '"9.9"');
+        assert.equal(await page.getByText(UPDATE_NOTICE).count(), 0);
+        assert.deepEqual(page.problems, []);
+      } finally {
+        await persistent.close();
+        await own.close();
+        await rm(folder, { recursive: true, force: true });
+      }
+    },
+  );
+
   test(
     "a 360 × 640 phone: nothing scrolls sideways, every control is reached",
     DEADLINE,
@@ -205,6 +271,165 @@ describe("where it runs", () => {
       await page.closeAll();
     },
   );
+});
+
+describe("icons a system draws on its own background", () => {
+  // What each icon's pixels are like: the share of pixels not fully opaque, and for a maskable
+  // one, the share outside the circle a launcher may keep (80 % of the width) that differ from
+  // the corner's colour.
+  const ICONS = [
+    {
+      name: "the home screen icon (apple-touch-icon)",
+      href: (page) =>
+        page.evaluate(() => document.querySelector('link[rel="apple-touch-icon"]').href),
+    },
+    {
+      name: "the manifest's maskable icon",
+      maskable: true,
+      href: (page) =>
+        page.evaluate(async () => {
+          const link = document.querySelector('link[rel="manifest"]');
+          const manifest = await (await fetch(link.href)).json();
+          const icon = manifest.icons.find((each) => each.purpose === "maskable");
+          return new URL(icon.src, link.href).href;
+        }),
+    },
+  ];
+  for (const icon of ICONS) {
+    test(
+      `${icon.name}: no transparent pixel${icon.maskable ? ", drawn inside the safe zone" : ""}`,
+      DEADLINE,
+      async () => {
+        const page = await freshPage();
+        const url = await icon.href(page);
+        const { size, transparent, outside } = await page.evaluate(async (href) => {
+          const bitmap = await createImageBitmap(await (await fetch(href)).blob());
+          const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+          const paint = canvas.getContext("2d");
+          paint.drawImage(bitmap, 0, 0);
+          const { data, width, height } = paint.getImageData(0, 0, bitmap.width, bitmap.height);
+          let transparent = 0;
+          let outside = 0;
+          for (let y = 0; y < height; y += 1)
+            for (let x = 0; x < width; x += 1) {
+              const at = (y * width + x) * 4;
+              if (data[at + 3] !== 255) transparent += 1;
+              const far = Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > 0.4 * width;
+              if (far && [0, 1, 2].some((c) => Math.abs(data[at + c] - data[c]) > 8)) outside += 1;
+            }
+          return { size: width, transparent, outside };
+        }, url);
+        assert.ok(size >= 180, `${size} px`);
+        assert.equal(transparent, 0, "pixels not fully opaque");
+        if (icon.maskable) assert.equal(outside, 0, "pixels of the drawing outside the safe zone");
+        await page.closeAll();
+      },
+    );
+  }
+});
+
+describe("a level control's range as the accessibility tree holds it", () => {
+  // Chromium's tree keeps a range's numbers as 32-bit floats: 2147483647, given as it is, reaches
+  // a screen reader as 2147483648, one past the largest level. A level without limits states no
+  // range, and what is spoken of a value is its exact text. range: [min, max] as the tree gives
+  // them, or null where none is stated.
+  const LEVELS = [
+    { name: INPUTS.metalLevel, text: "100", spoken: "100", range: [1, 100] },
+    { name: INPUTS.crystalLevel, text: "5", spoken: "5", range: null },
+    { name: INPUTS.crystalLevel, text: "2147483647", spoken: "2147483647", range: null },
+    { name: INPUTS.deuteriumLevel, text: "-2147483648", spoken: "-2147483648", range: null },
+    { name: INPUTS.deuteriumLevel, text: "16777217", spoken: "16777217", range: null },
+  ];
+  for (const row of LEVELS) {
+    test(`${row.name} at ${row.text}`, DEADLINE, async () => {
+      const page = await freshPage();
+      await typeInto(page, row.name, row.text);
+      const session = await page.context().newCDPSession(page);
+      const { nodes } = await session.send("Accessibility.getFullAXTree");
+      const node = nodes.find((n) => n.role?.value === "spinbutton" && n.name?.value === row.name);
+      const property = (key) => node.properties.find((p) => p.name === key)?.value.value;
+      assert.equal(property("valuetext"), row.spoken);
+      const [min, max] = [property("valuemin"), property("valuemax")];
+      if (row.range) assert.deepEqual([min, max], row.range);
+      else assert.ok(!(max > 2147483647) && !(max > min), `a range is stated: ${min} to ${max}`);
+      await page.closeAll();
+    });
+  }
+});
+
+describe("ready, or saying why not", () => {
+  const NOTICES = {
+    noWebassembly:
+      "Questo browser non esegue WebAssembly, che serve ai calcoli: attivalo nelle impostazioni del browser oppure usa un browser aggiornato.",
+    failed:
+      "Non è stato possibile caricare il modulo dei calcoli: controlla la connessione e ricarica la pagina.",
+  };
+  const FAILURES = [
+    {
+      name: "a browser without WebAssembly",
+      notice: NOTICES.noWebassembly,
+      set: (context) => context.addInitScript(() => delete globalThis.WebAssembly),
+    },
+    {
+      name: "the glue's script blocked",
+      notice: NOTICES.failed,
+      set: (context) => context.route("**/core.js", (route) => route.abort("blockedbyclient")),
+    },
+    {
+      name: "the WebAssembly blocked",
+      notice: NOTICES.failed,
+      set: (context) => context.route("**/core.wasm", (route) => route.abort("blockedbyclient")),
+    },
+  ];
+  for (const row of FAILURES) {
+    test(
+      `${row.name}: the page says so in Italian, and Calcola stays disabled`,
+      DEADLINE,
+      async () => {
+        const context = await browser.newContext();
+        contexts.add(context);
+        await row.set(context);
+        const page = await context.newPage();
+        await page.goto(server.url);
+        const notice = page.getByText(row.notice, { exact: true });
+        await notice.waitFor({ timeout: 60_000 });
+        assert.equal(await notice.getAttribute("aria-live"), "polite");
+        const calcola = button(page, "Calcola");
+        assert.equal(await calcola.getAttribute("aria-disabled"), "true");
+        await page.keyboard.press("Insert");
+        // A real press, which a disabled look does not stop by itself.
+        await calcola.click({ force: true });
+        assert.equal(await box(page, "Metallo: minuti").inputValue(), "");
+        assert.notEqual(await page.evaluate(() => document.documentElement.dataset.ready), "true");
+      },
+    );
+  }
+
+  test("until the core is ready Calcola is disabled, then it calculates", DEADLINE, async () => {
+    const context = await browser.newContext();
+    contexts.add(context);
+    let release;
+    const held = new Promise((done) => {
+      release = done;
+    });
+    await context.route("**/core.wasm", async (route) => {
+      await held;
+      await route.continue();
+    });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const calcola = button(page, "Calcola");
+    assert.equal(await calcola.getAttribute("aria-disabled"), "true");
+    assert.equal(await page.getByText(/WebAssembly|modulo dei calcoli/).count(), 0);
+    release();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true", null, {
+      timeout: 60_000,
+    });
+    assert.equal(await calcola.getAttribute("aria-disabled"), null);
+    await typeInto(page, INPUTS.metalRequirement, "100");
+    await calcola.click();
+    assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+  });
 });
 
 describe("accessibility (axe-core, WCAG 2.2 A and AA)", () => {

@@ -5,11 +5,23 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
+  LONGEST_INPUT,
+  LONGEST_RESULTS,
+  NARROW_WIDTHS,
+  TEXT_SIZES_PX,
+  cutBoxes,
+  layoutProblems,
+  showLongestInPage,
+  sidewaysScroll,
+  textClashes,
+} from "./layout.mjs";
+import {
   FIELD_NAMES,
   INPUTS,
   axeViolations,
   box,
   button,
+  control,
   fillFields,
   launch,
   level,
@@ -48,6 +60,17 @@ const WIDE_TABLET = {
   name: "1024 px tablet",
   options: { ...phone(1024, 768), deviceScaleFactor: 2 },
 };
+const BIG_TABLET = {
+  name: "1366 px tablet",
+  options: { ...phone(1366, 1024), deviceScaleFactor: 2 },
+};
+// A laptop with a touch screen: a finger beside the touchpad.
+const TOUCH_LAPTOP = {
+  name: "1280 px touch laptop",
+  options: { viewport: { width: 1280, height: 800 }, hasTouch: true, deviceScaleFactor: 1.5 },
+};
+// A phone on its side: wide, but hardly taller than the boxes of one resource.
+const LANDSCAPE = { name: "740 × 360 landscape phone", options: phone(740, 360) };
 const DESKTOP = { name: "1280 px desktop", options: { viewport: { width: 1280, height: 800 } } };
 // The narrowest window that still shows the desktop's layout.
 const NARROW_DESKTOP = {
@@ -63,9 +86,20 @@ const ZOOMED = {
 async function freshPage(options = {}) {
   const context = await browser.newContext({ locale: "it-IT", ...options });
   const page = await openPage(context, server.url);
+  // A warning, too, is a fault the player's browser found.
+  page.on("console", (message) => {
+    if (message.type() === "warning") page.problems.push(message.text());
+  });
   page.closeAll = () => context.close();
   return page;
 }
+
+const focusedName = (page) =>
+  page.evaluate(() =>
+    document.activeElement instanceof HTMLInputElement
+      ? document.activeElement.getAttribute("aria-label")
+      : null,
+  );
 
 // The two arrows of a level control, up first.
 const arrows = (page, name) => {
@@ -120,41 +154,6 @@ function assertTargets(targets, smallest) {
   }
 }
 
-const sidewaysScroll = (page) =>
-  page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-
-// The inputs and results whose text does not fit their box, with the widths.
-const cutBoxes = (page) =>
-  page.evaluate(() =>
-    [...document.querySelectorAll("input")]
-      .filter((input) => input.scrollWidth > input.clientWidth)
-      .map(
-        (input) =>
-          `${input.getAttribute("aria-label")} "${input.value}": ` +
-          `${input.scrollWidth} > ${input.clientWidth}`,
-      ),
-  );
-
-// The longest text a box takes: the widest 32-bit integer.
-const LONGEST_INPUT = "-2147483648";
-// The largest deficit at metal level 1 (53 units an hour) takes 4294967295 / (53 / 60) minutes,
-// about 3.4 million days. A deuterium mine at a negative level on a scorching planet makes a tiny
-// positive amount, and the smallest that still moves a stock near 2^31 adds about 2^-34 a minute:
-// about 2^66 minutes to cover 2^32 units, under 10^17 days. Level -395 at 10 million degrees comes
-// close: a 17-digit day count, the longest the days box can be given.
-const LONGEST_RESULTS = [
-  "-2147483648",
-  "1",
-  "2147483647",
-  "",
-  "1",
-  "",
-  "-2147483648",
-  "-395",
-  "2147483647",
-  "10000000",
-];
-
 async function showLongest(page) {
   await fillFields(page, LONGEST_RESULTS);
   await page.keyboard.press("Insert");
@@ -171,42 +170,24 @@ async function showLongest(page) {
   );
 }
 
-// Texts a player reads on the window, and whether any runs under a control or out of its box.
-const textClashes = (page) =>
-  page.evaluate(() => {
-    const controls = [...document.querySelectorAll(".window input, .window button, .arrow")].map(
-      (element) => element.getBoundingClientRect(),
-    );
-    const texts = [
-      ...document.querySelectorAll(
-        ".fieldlabel, .rowlabel, .templabel, .panel, .caption, .window button",
-      ),
-    ].filter(
-      (element) => element.getClientRects().length > 0 && element.getBoundingClientRect().width > 1,
-    );
-    const problems = [];
-    for (const element of texts) {
-      const range = document.createRange();
-      range.selectNodeContents(element);
-      const inked = range.getBoundingClientRect();
-      const own = element.getBoundingClientRect();
-      const name = element.textContent.trim();
-      if (
-        element.scrollWidth > element.clientWidth + 1 ||
-        inked.right > own.right + 1 ||
-        inked.bottom > own.bottom + 1
-      )
-        problems.push(`${name} is cut`);
-      if (element.tagName !== "BUTTON") {
-        for (const control of controls) {
-          const across = Math.min(inked.right, control.right) - Math.max(inked.left, control.left);
-          const down = Math.min(inked.bottom, control.bottom) - Math.max(inked.top, control.top);
-          if (across > 0.5 && down > 0.5) problems.push(`${name} runs under a control`);
-        }
-      }
-    }
-    return [...new Set(problems)];
-  });
+// What of the selected controls lies outside the part of the page the screen shows.
+const outOfSight = (page, selector) =>
+  page.evaluate((chosen) => {
+    const view = window.visualViewport;
+    return [...document.querySelectorAll(chosen)]
+      .filter((element) => {
+        const where = element.getBoundingClientRect();
+        return (
+          where.top < view.offsetTop - 0.5 ||
+          where.bottom > view.offsetTop + view.height + 0.5 ||
+          where.left < view.offsetLeft - 0.5 ||
+          where.right > view.offsetLeft + view.width + 0.5
+        );
+      })
+      .map((element) => element.getAttribute("aria-label") ?? element.textContent);
+  }, selector);
+const INPUTS_AND_CALCOLA = ".window input:not([readonly]), #XiButton1";
+const RESULTS_SHOWN = ".window .result";
 
 // A screenshot's pixels, as CSS pixels.
 async function pixels(page, locator, pad = 0) {
@@ -278,7 +259,7 @@ function assertArrowShape(rows, up, name) {
 }
 
 describe("targets a finger can hit", () => {
-  for (const row of [...PHONES, TABLET, WIDE_TABLET]) {
+  for (const row of [...PHONES, LANDSCAPE, TABLET, WIDE_TABLET, BIG_TABLET, TOUCH_LAPTOP]) {
     test(`${row.name}: every target at least 44 × 44, none overlapping, nothing sideways`, async () => {
       const page = await freshPage(row.options);
       assertTargets(await windowTargets(page), 44);
@@ -344,7 +325,16 @@ describe("pictures drawn for the screen's pixels", () => {
 });
 
 describe("numbers shown whole", () => {
-  for (const row of [...PHONES, TABLET, DESKTOP, NARROW_DESKTOP, ZOOMED]) {
+  for (const row of [
+    ...PHONES,
+    LANDSCAPE,
+    TABLET,
+    WIDE_TABLET,
+    TOUCH_LAPTOP,
+    DESKTOP,
+    NARROW_DESKTOP,
+    ZOOMED,
+  ]) {
     test(`${row.name}: ${LONGEST_INPUT} in every input, the longest days in every result`, async () => {
       const page = await freshPage(row.options);
       await showLongest(page);
@@ -357,6 +347,139 @@ describe("numbers shown whole", () => {
       assert.deepEqual(await textClashes(page), []);
       await page.closeAll();
     });
+  }
+});
+
+describe("the layout by the room there is", () => {
+  const TABLETS = [
+    WIDE_TABLET,
+    {
+      name: "1024 × 768 screen without touch",
+      options: { viewport: { width: 1024, height: 768 } },
+    },
+    TOUCH_LAPTOP,
+    DESKTOP,
+    BIG_TABLET,
+  ];
+  const stockRows = (page) =>
+    Promise.all(
+      [INPUTS.metalStock, INPUTS.crystalStock, INPUTS.deuteriumStock].map(
+        async (name) => (await box(page, name).boundingBox()).y,
+      ),
+    );
+  for (const row of TABLETS) {
+    test(`${row.name}: the window's rows, with every input, Calcola and the results in sight`, async () => {
+      const page = await freshPage(row.options);
+      await box(page, INPUTS.metalRequirement).fill("100");
+      await page.keyboard.press("Insert");
+      await page.waitForFunction(() => document.getElementById("mmm").value === "54");
+      // The three stocks side by side on one row, as in the window, not a phone's column.
+      const tops = await stockRows(page);
+      assert.ok(Math.max(...tops) - Math.min(...tops) < 1, `the stocks at ${tops}`);
+      assert.deepEqual(await outOfSight(page, `${INPUTS_AND_CALCOLA}, ${RESULTS_SHOWN}`), []);
+      assert.equal(await page.evaluate(() => window.scrollY), 0, "the page had to scroll");
+      await page.closeAll();
+    });
+  }
+
+  test("740 × 360 landscape phone: the resources side by side; Calcola and the results in sight after Go", async () => {
+    const page = await freshPage(LANDSCAPE.options);
+    const tops = await stockRows(page);
+    assert.ok(Math.max(...tops) - Math.min(...tops) < 1, `the stocks at ${tops}`);
+    await box(page, INPUTS.metalRequirement).tap();
+    await page.keyboard.type("100");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("mmm").value === "54");
+    await page.waitForFunction(
+      () => {
+        const view = window.visualViewport;
+        return [...document.querySelectorAll(".result, #XiButton1")].every((element) => {
+          const where = element.getBoundingClientRect();
+          return where.top >= view.offsetTop - 0.5 && where.bottom <= view.height + 0.5;
+        });
+      },
+      null,
+      { timeout: 60_000 },
+    );
+    assert.deepEqual(await outOfSight(page, `#XiButton1, ${RESULTS_SHOWN}`), []);
+    await page.closeAll();
+  });
+});
+
+describe("results in sight after a calculation", () => {
+  const ROWS = [
+    { name: "320 × 568 phone", options: phone(320, 568), touch: true },
+    { name: "390 × 844 phone", options: phone(390, 844), touch: true },
+    { name: "740 × 360 landscape phone", options: phone(740, 360), touch: true },
+    {
+      name: "320 × 568 phone asking for less motion",
+      options: { ...phone(320, 568), reducedMotion: "reduce" },
+      touch: true,
+      instant: true,
+    },
+    // A keyboard plugged into the phone: the focus stays where it is, as on a desktop.
+    { name: "390 × 844 phone with a keyboard", options: phone(390, 844), touch: false },
+  ];
+  for (const row of ROWS) {
+    const how = row.touch ? "the on-screen keyboard's Go" : "Enter on a keyboard";
+    test(`${row.name}: after ${how} the nine results are on the screen`, async () => {
+      const page = await freshPage(row.options);
+      const requirement = box(page, INPUTS.metalRequirement);
+      if (row.touch) {
+        await requirement.tap();
+      } else {
+        await box(page, INPUTS.metalStock).focus();
+        await page.keyboard.press("Tab");
+        await page.keyboard.press("Tab");
+      }
+      assert.deepEqual(await focusedName(page), INPUTS.metalRequirement);
+      assert.notDeepEqual(await outOfSight(page, RESULTS_SHOWN), [], "the results were in sight");
+      await page.keyboard.type("100");
+      await page.keyboard.press("Enter");
+      assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+      // Less motion: the page is at its place at once, with no glide to wait for.
+      if (!row.instant)
+        await page.waitForFunction(
+          (selector) => {
+            const view = window.visualViewport;
+            return [...document.querySelectorAll(selector)].every((element) => {
+              const where = element.getBoundingClientRect();
+              return where.top >= view.offsetTop - 0.5 && where.bottom <= view.height + 0.5;
+            });
+          },
+          RESULTS_SHOWN,
+          { timeout: 60_000 },
+        );
+      assert.deepEqual(await outOfSight(page, RESULTS_SHOWN), []);
+      // The box let go of the focus, so the on-screen keyboard closes; a real keyboard's focus stays.
+      assert.equal(await focusedName(page), row.touch ? null : INPUTS.metalRequirement);
+      assert.deepEqual(page.problems, []);
+      await page.closeAll();
+    });
+  }
+});
+
+describe("the player's text size from 16 to 32 px, Chromium", () => {
+  for (const size of TEXT_SIZES_PX) {
+    for (const width of NARROW_WIDTHS) {
+      test(`${width} px at ${size} px: nothing overlaps, nothing is cut, nothing scrolls sideways`, async () => {
+        const page = await freshPage(phone(width));
+        if (size !== 16) {
+          const cdp = await page.context().newCDPSession(page);
+          await cdp.send("Page.setFontSizes", { fontSizes: { standard: size } });
+          await page.reload();
+          await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        }
+        const shown = await page.evaluate(
+          () => getComputedStyle(document.getElementById("mp")).fontSize,
+        );
+        assert.equal(shown, `${size}px`);
+        await showLongestInPage(page);
+        assert.deepEqual(await layoutProblems(page), []);
+        assert.deepEqual(page.problems, []);
+        await page.closeAll();
+      });
+    }
   }
 });
 
@@ -523,9 +646,7 @@ describe("the player's own settings", () => {
     test(`${name}: every focus indicator shows at 3:1`, async () => {
       const page = await freshPage(options);
       const checkFocused = async (label) => {
-        await page.waitForFunction(() => document.activeElement !== document.body, null, {
-          timeout: 5000,
-        });
+        await page.waitForFunction(() => document.activeElement !== document.body);
         const focused = await page.evaluateHandle(() => document.activeElement);
         const shown = await pixels(page, focused, 4);
         await focused.evaluate((element) => element.blur());
@@ -644,14 +765,21 @@ describe("a finger on the level controls", () => {
     await arrows(page, INPUTS.crystalLevel).down.tap();
     assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "none" });
     assert.equal(await level(page, INPUTS.crystalLevel).inputValue(), "1");
-    // A tap inside the box asks for the keyboard again, to type; so does entering it otherwise.
+    // A tap inside the box asks for its keyboard again, to type; so does entering it otherwise.
     await level(page, INPUTS.crystalLevel).tap();
-    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "" });
+    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "text" });
     await up.tap();
     await page.keyboard.press("Tab");
-    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalRequirement, inputMode: "" });
+    assert.deepEqual(await focusState(page), {
+      focused: INPUTS.crystalRequirement,
+      inputMode: "numeric",
+    });
     await page.keyboard.press("Shift+Tab");
-    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "" });
+    assert.deepEqual(await focusState(page), { focused: INPUTS.crystalLevel, inputMode: "text" });
+    // The metal level's own keypad comes back after its arrows too.
+    await arrows(page, INPUTS.metalLevel).up.tap();
+    await level(page, INPUTS.metalLevel).tap();
+    assert.deepEqual(await focusState(page), { focused: INPUTS.metalLevel, inputMode: "numeric" });
     await page.closeAll();
   });
 
@@ -678,6 +806,28 @@ describe("a finger on the level controls", () => {
     await touch.up();
     assert.equal(await value(), lifted, "lifted off the arrow: no last step");
     assert.deepEqual(await focusState(page), { focused: INPUTS.deuteriumLevel, inputMode: "none" });
+    await page.closeAll();
+  });
+
+  // Amounts and the metal level (1 to 100) are never negative: a number keypad. A temperature
+  // often is, and the crystal and deuterium levels can be; the number keypads of some phones
+  // have no minus, so those boxes keep the keyboard whose number row has one.
+  const KEYBOARDS = [
+    { name: INPUTS.metalStock, keyboard: "numeric" },
+    { name: INPUTS.metalLevel, keyboard: "numeric" },
+    { name: INPUTS.metalRequirement, keyboard: "numeric" },
+    { name: INPUTS.crystalStock, keyboard: "numeric" },
+    { name: INPUTS.crystalLevel, keyboard: "text" },
+    { name: INPUTS.crystalRequirement, keyboard: "numeric" },
+    { name: INPUTS.deuteriumStock, keyboard: "numeric" },
+    { name: INPUTS.deuteriumLevel, keyboard: "text" },
+    { name: INPUTS.deuteriumRequirement, keyboard: "numeric" },
+    { name: INPUTS.temperature, keyboard: "text" },
+  ];
+  test("each box opens the keyboard its numbers need", async () => {
+    const page = await freshPage(phone(360));
+    for (const { name, keyboard } of KEYBOARDS)
+      assert.equal(await control(page, name).evaluate((input) => input.inputMode), keyboard, name);
     await page.closeAll();
   });
 

@@ -62,8 +62,9 @@ export async function launchPersistent(options = {}) {
   };
 }
 
-export async function startServer() {
-  const server = await serve(SITE, 0);
+// Serves root (the built site unless told) on a free port; options as serve's.
+export async function startServer(root = SITE, options = {}) {
+  const server = await serve(root, 0, "127.0.0.1", options);
   const { port } = server.address();
   return {
     server,
@@ -75,8 +76,13 @@ export async function startServer() {
 export const fileUrl = () => pathToFileURL(join(SITE, "index.html")).href;
 
 // Opens the page and waits until the core is loaded and the form takes commands.
+// Playwright's own deadline for each wait and action (30 s by default), a minute for a machine
+// busy with other work; a wait ends as soon as its event has happened.
+export const WAIT_MS = 60_000;
+
 export async function openPage(context, url) {
   const page = await context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
   page.on("console", (message) => {

@@ -1,8 +1,8 @@
 // Writes the site's scripts and style sheet, minified, into the folder given: page.js, the page's
 // modules bundled into one classic script (the page also runs from file://, where a browser
 // loads no module script); calc.js, a classic script of its own whose PelmoroCalc stays a global
-// name; page.css; and core.js, the module's Emscripten glue (its PelmoroCore stays global too),
-// which make_site.py then gives the WebAssembly.
+// name; sw.js, the service worker; page.css; and core.js, the module's Emscripten glue (its
+// PelmoroCore stays global too), beside which make_site.py puts the WebAssembly.
 import { build } from "esbuild";
 import { join } from "node:path";
 
@@ -29,7 +29,7 @@ await Promise.all([
   }),
   build({
     ...common,
-    entryPoints: [join(page, "calc.js"), join(page, "page.css")],
+    entryPoints: [join(page, "calc.js"), join(page, "sw.js"), join(page, "page.css")],
     outdir: site,
   }),
   build({ ...common, entryPoints: [glue], outfile: join(site, "core.js") }),

@@ -22,6 +22,16 @@ import xml.etree.ElementTree as ElementTree
 
 PLACEHOLDER = re.compile(r"\{\{\s*(\w+)\.([\w.]+?)\s*\}\}")
 
+# Served, the page streams the WebAssembly (core.wasm) and compiles it while it downloads. Opened
+# from disk, where a browser fetches nothing, it loads the same bytes inlined as base64 in a
+# script of their own; a served page never asks for that one, so the service worker does not keep
+# it.
+INLINE_CORE = "core-inline.js"
+# What the service worker reads the release from; it and the worker are fetched by the browser's
+# update check, not kept in the release's cache.
+RELEASE = "sw-files.js"
+NOT_CACHED = {INLINE_CORE, RELEASE, "sw.js"}
+
 
 def read_ui(path):
     """Every widget, action and the top-level form of a .ui file: name -> {property: text}."""
@@ -86,12 +96,13 @@ def main():
     site = pathlib.Path(args.site)
     pages = pathlib.Path(args.pages)
 
-    # The WebAssembly inlined as base64 after the site's (minified) glue, for calc.js to hand over
-    # as bytes.
-    core = pathlib.Path(args.core)
-    wasm = base64.b64encode(core.with_suffix(".wasm").read_bytes()).decode("ascii")
-    with (site / "core.js").open("a", encoding="utf-8") as glue:
-        glue.write(f'var PelmoroCoreWasm = "{wasm}";\n')
+    # The glue (core.js) is in the site already, minified.
+    wasm = pathlib.Path(args.core).with_suffix(".wasm").read_bytes()
+    (site / "core.wasm").write_bytes(wasm)
+    (site / INLINE_CORE).write_text(
+        f'"use strict";\nvar PelmoroCoreWasm = "{base64.b64encode(wasm).decode("ascii")}";\n',
+        encoding="utf-8",
+    )
     for template, output in (
         ("index.html.in", "index.html"),
         ("manifest.webmanifest.in", "manifest.webmanifest"),
@@ -99,20 +110,22 @@ def main():
         text = (pages / template).read_text(encoding="utf-8")
         (site / output).write_text(PLACEHOLDER.sub(resolve, text), encoding="utf-8")
 
-    # The service worker keeps every file of the site under one cache per release; the digest of
-    # the files makes a rebuilt site of the same release replace what an earlier build cached.
-    files = sorted(p.name for p in site.iterdir() if p.is_file())
+    # The service worker keeps every file a served page uses under one cache per release; the
+    # digest of the files (the worker's own included) makes a rebuilt site of the same release
+    # replace what an earlier build cached.
+    names = sorted(p.name for p in site.iterdir() if p.is_file() and p.name != RELEASE)
     digest = hashlib.sha256()
-    for name in files:
+    for name in names:
         digest.update(name.encode() + b"\0" + (site / name).read_bytes())
-    files = ["./"] + files
-    worker = (pages / "sw.js.in").read_text(encoding="utf-8")
-    worker = worker.replace(
-        "@CACHE@",
-        json.dumps(f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}"),
+    release = {
+        "cache": f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}",
+        "files": ["./"] + [name for name in names if name not in NOT_CACHED],
+    }
+    (site / RELEASE).write_text(
+        "// Written by make_site.py: this release's cache and files, for sw.js.\n"
+        f"self.PELMORO_RELEASE = {json.dumps(release, indent=2)};\n",
+        encoding="utf-8",
     )
-    worker = worker.replace("@FILES@", json.dumps(files))
-    (site / "sw.js").write_text(worker, encoding="utf-8")
 
 
 if __name__ == "__main__":

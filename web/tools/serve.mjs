@@ -1,7 +1,7 @@
 // A small static server for the site: its own files only, with the types a browser needs for the
 // manifest, the service worker and the scripts, and the page's Content-Security-Policy as a
 // header too. Nothing outside the site's folder is ever served.
-//   usage: node serve.mjs <site folder> [port] [host]
+//   usage: node serve.mjs <site folder> [port] [host] [max-age in seconds]
 import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize, resolve, sep } from "node:path";
@@ -13,6 +13,7 @@ const TYPES = {
   ".webmanifest": "application/manifest+json",
   ".png": "image/png",
   ".jpg": "image/jpeg",
+  ".wasm": "application/wasm",
   ".txt": "text/plain; charset=utf-8",
 };
 
@@ -27,8 +28,10 @@ async function contentSecurityPolicy(base) {
   return `${policy[1]}; frame-ancestors 'none'`;
 }
 
-// Starts serving root; resolves to the server once it listens.
-export async function serve(root, port = 8080, host = "127.0.0.1") {
+// Starts serving root; resolves to the server once it listens. Every answer says no-cache (the
+// browser asks again each time), or with maxAge (seconds) lets the browser keep it that long
+// without asking, as many static hosts do.
+export async function serve(root, port = 8080, host = "127.0.0.1", { maxAge = null } = {}) {
   const base = resolve(root);
   const policy = await contentSecurityPolicy(base);
   const server = createServer(async (request, response) => {
@@ -36,7 +39,7 @@ export async function serve(root, port = 8080, host = "127.0.0.1") {
       "Content-Security-Policy": policy,
       "X-Content-Type-Options": "nosniff",
       "Referrer-Policy": "no-referrer",
-      "Cache-Control": "no-cache",
+      "Cache-Control": maxAge === null ? "no-cache" : `max-age=${maxAge}`,
     };
     try {
       if (request.method !== "GET" && request.method !== "HEAD") {
@@ -67,12 +70,14 @@ export async function serve(root, port = 8080, host = "127.0.0.1") {
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
-  const [root, port = "8080", host = "127.0.0.1"] = process.argv.slice(2);
+  const [root, port = "8080", host = "127.0.0.1", maxAge] = process.argv.slice(2);
   if (!root) {
-    console.error("usage: node serve.mjs <site folder> [port] [host]");
+    console.error("usage: node serve.mjs <site folder> [port] [host] [max-age in seconds]");
     process.exit(2);
   }
-  const server = await serve(root, Number(port), host);
+  const server = await serve(root, Number(port), host, {
+    maxAge: maxAge === undefined ? null : Number(maxAge),
+  });
   const { port: bound } = server.address();
   console.log(`Pelmoro is served on http://${host}:${bound}/ (Ctrl+C stops)`);
 }

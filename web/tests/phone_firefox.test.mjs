@@ -1,0 +1,87 @@
+// The page in Debian's Firefox ESR at the player's text size, at the widths of the narrowest phones:
+// the size Firefox's own settings set (a preference read at start, so one browser per size).
+import assert from "node:assert/strict";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import puppeteer from "puppeteer-core";
+import { FIREFOX } from "./engines.mjs";
+import { NARROW_WIDTHS, TEXT_SIZES_PX, layoutProblems, showLongestInPage } from "./layout.mjs";
+import { startServer } from "./support.mjs";
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(async () => {
+  await server?.close();
+});
+
+describe("the player's text size from 16 to 32 px, Firefox ESR", () => {
+  // The size Firefox's settings set, and once with its smallest size set as large too. That
+  // holds every text at 32 px, also a 17-digit day count, which at 320 px less a classic scroll
+  // bar leaves 308 px for 303 px of digits and a box's frame: only a page as wide as a phone's
+  // overlay scroll bars leave it has the room.
+  const ROWS = [
+    ...TEXT_SIZES_PX.map((size) => ({
+      name: `${size} px`,
+      size,
+      prefs: {},
+      widths: NARROW_WIDTHS,
+    })),
+    {
+      name: "32 px, at least 32 px",
+      size: 32,
+      prefs: { "font.minimum-size.x-western": 32 },
+      widths: [360],
+    },
+  ];
+  for (const row of ROWS) {
+    describe(row.name, () => {
+      let firefox;
+      let profile;
+      before(async () => {
+        profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
+        firefox = await puppeteer.launch({
+          browser: "firefox",
+          executablePath: FIREFOX,
+          headless: true,
+          userDataDir: profile,
+          extraPrefsFirefox: { "font.size.variable.x-western": row.size, ...row.prefs },
+          protocolTimeout: 60_000,
+        });
+      });
+      after(async () => {
+        try {
+          await firefox?.close();
+        } finally {
+          await rm(profile, { recursive: true, force: true });
+        }
+      });
+      for (const width of row.widths) {
+        test(`${width} px: nothing overlaps, nothing is cut, nothing scrolls sideways`, async () => {
+          const page = await firefox.newPage();
+          const problems = [];
+          page.on("pageerror", (error) => problems.push(String(error)));
+          page.on("console", (message) => {
+            if (["error", "warn"].includes(message.type())) problems.push(message.text());
+          });
+          await page.setViewport({ width, height: 740 });
+          await page.goto(server.url);
+          await page.waitForFunction(() => document.documentElement.dataset.ready === "true", {
+            timeout: 60_000,
+          });
+          const shown = await page.evaluate(
+            () => getComputedStyle(document.getElementById("mp")).fontSize,
+          );
+          assert.equal(shown, `${row.size}px`);
+          await showLongestInPage(page);
+          assert.deepEqual(await layoutProblems(page), []);
+          assert.deepEqual(problems, []);
+          await page.close();
+        });
+      }
+    });
+  }
+});
