@@ -145,6 +145,18 @@ def run_checks(listener):
             "%s calculation is spoken once: %r" % (which, said),
         )
 
+    # Two things Orca 43.1 says wrong here cannot be avoided from the page, so they are printed,
+    # not judged (a change of either shows in the printed lines):
+    # - each step is spoken twice: once for Firefox's value change of the spin button, once more
+    #   for the caret move after Up or Down in an editable spin button, which Orca's web script
+    #   takes for the value change Firefox does not send for a spin button's inner entry
+    #   (treatEventAsSpinnerValueChange);
+    # - entering a box whose text gets selected says "Text unselected." about the box just left,
+    #   whose text was selected when Orca last looked: Firefox reports no selection in a text box
+    #   without the focus, and Orca compares the last box it saw a selection in
+    #   (handleTextSelectionChange).
+    # Anything else said, or the level or the box not said, fails.
+
     # A level control's steps, each spoken with the level it reached.
     listener.step()
     keys("shift+Tab")
@@ -154,13 +166,27 @@ def run_checks(listener):
         listener.step()
         keys(key)
         said = settled_with(listener, r"^%s$" % level, "%s to level %s is spoken" % (key, level))
-        print("    %s: Orca said %r" % (key, said), flush=True)
+        check(set(said) <= {level}, "%s says only the level %s: %r" % (key, level, said))
+        if len(said) > 1:
+            print("    known: %s spoken as %r" % (key, said), flush=True)
 
-    # A filled box entered: its name and its whole text.
-    listener.step()
-    keys("shift+Tab")
-    said = settled_with(listener, r"^Metallo posseduto entry 500 selected", "the stock on entry")
-    print("    entering the stock: Orca said %r" % said, flush=True)
+    # Filled boxes entered, each with its text selected: their names and their whole texts.
+    for key, entered in (
+        ("shift+Tab", "Metallo posseduto entry 500 selected."),
+        ("Tab", "Livello miniera di metallo 6 spin button."),
+        ("Tab", "Metallo richiesto entry 10000 selected."),
+    ):
+        listener.step()
+        keys(key)
+        said = settled_with(listener, "^%s$" % re.escape(entered), "%s to %r" % (key, entered))
+        echo = {"tab ", "left shift "}
+        rest = [line for line in said if line not in echo and line != entered]
+        check(
+            set(rest) <= {"Text unselected."},
+            "%s to %r says nothing else: %r" % (key, entered, said),
+        )
+        if rest:
+            print("    known: %s to %r spoken as %r" % (key, entered, said), flush=True)
 
 
 def main():
