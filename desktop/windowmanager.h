@@ -31,8 +31,10 @@ void askForTitleOnly(QWidget *window);
 std::optional<QMargins> announcedFrameMargins(QWidget *window);
 
 // How long a window manager that says it answers frame-extents requests gets to answer one, in
-// milliseconds; one that does answers within a round trip or two.
-constexpr int kFrameExtentsWaitMs = 200;
+// milliseconds. One that does answers within a round trip or two, and the wait ends then; on a
+// busy machine the window manager or this program may not run for a few hundred milliseconds,
+// and a window placed without its frame would open off the centre by half a title bar.
+constexpr int kFrameExtentsWaitMs = 2000;
 
 // Where the other copies of window are, in logical pixels: the top-left corners of the client
 // areas of the top-level windows of other processes that have window's class (WM_CLASS) and its
