@@ -74,13 +74,24 @@ def run_checks(listener):
 
     # Insert is Orca's modifier: Insert+T tells the time, and nothing is calculated.
     listener.step()
+    late_before = late_key_answers()
     keys("Insert+t")
     heard(listener, r"\b\d{1,2}[:.]\d{2}\b", "Insert+T tells the time")
     said = listener.settle(1.5)
-    check(not any("giorni" in line for line in said), "Insert+T calculated: %r" % said)
-    # Qt's bridge gives Orca 100 ms to claim a key (qspiapplicationadaptor.cpp); on a busy
-    # machine Orca answers later, and Qt has handed the T to the stock box as well. The stock is
-    # typed again, so that the steps below start from the same texts either way.
+    calculated = any("giorni" in line for line in said)
+    # Qt's bridge gives Orca 100 ms to claim a key (qspiapplicationadaptor.cpp) and hands the
+    # program every key Orca has not claimed by then, saying so on its output. On a busy machine
+    # Orca answers later, and the program gets the Insert (Calcola) and the T as well. That is
+    # Qt's rule, not the program's: only a calculation without a late answer is a fault here.
+    if calculated and late_key_answers() > late_before:
+        print(
+            "    known: Orca claimed Insert+T after Qt's 100 ms, so the program had it too: %r"
+            % said,
+            flush=True,
+        )
+    else:
+        check(not calculated, "Insert+T calculated: %r" % said)
+    # The stock is typed again, so that the steps below start from the same texts either way.
     keys("ctrl+a")
     type_text("500")
     listener.settle()
@@ -134,6 +145,16 @@ def run_checks(listener):
     listener.settle()
     keys("Return")
     listener.settle()
+
+
+def late_key_answers():
+    """How many keys Qt's bridge has handed the program so far because the screen reader did not
+    answer in time: Qt says so on the program's output."""
+    try:
+        with open(os.path.join(WORK, "pelmoro.log"), errors="replace") as log:
+            return log.read().count("QSpiApplication::keyEventError")
+    except FileNotFoundError:
+        return 0
 
 
 def run_and_close(program, listener):
