@@ -9,12 +9,13 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import vm from "node:vm";
+import { siteFile } from "../tools/site-files.mjs";
 
 const site = process.env.PELMORO_SITE;
 const context = vm.createContext({ atob, TextEncoder, TextDecoder, WebAssembly, Uint8Array });
 vm.runInContext(
   ["core-inline.js", "core.js", "calc.js"]
-    .map((name) => readFileSync(`${site}/${name}`, "utf8"))
+    .map((name) => readFileSync(`${site}/${siteFile(site, name)}`, "utf8"))
     .join("\n") + "\nthis.PelmoroCalc = PelmoroCalc;",
   context,
 );
@@ -199,7 +200,7 @@ for (const { name, call } of OUT_OF_MEMORY) {
 // instructions, which Firefox warns of as deprecated at every load (a warning its automation
 // does not pass on, so the module itself is read): the page's module carries none of them.
 test("the module holds no legacy exception-handling instruction", () => {
-  const text = execFileSync("wasm-dis", [`${site}/core.wasm`], {
+  const text = execFileSync("wasm-dis", [`${site}/${siteFile(site, "core.wasm")}`], {
     encoding: "utf8",
     maxBuffer: 64 << 20,
   });

@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import * as chromeLauncher from "chrome-launcher";
 import lighthouse from "lighthouse";
+import { logicalName } from "../tools/site-files.mjs";
 import {
   CHROMIUM,
   CHROMIUM_ARGS,
@@ -57,11 +58,11 @@ test("the site weighs at most 150 KB uncompressed, as a player downloads it", as
     console.log(`  ${name.padEnd(22)} ${String(sizes[name]).padStart(7)} bytes`);
   }
   const weigh = (skipped) => {
-    const kept = names.filter((name) => !skipped.has(name));
+    const kept = names.filter((name) => !skipped.has(logicalName(name)));
     const total = kept.reduce((sum, name) => sum + sizes[name], 0);
     return `${kept.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`;
   };
-  const served = names.filter((name) => !FROM_DISK_ONLY.has(name));
+  const served = names.filter((name) => !FROM_DISK_ONLY.has(logicalName(name)));
   const total = served.reduce((sum, name) => sum + sizes[name], 0);
   report(`the site served: ${weigh(FROM_DISK_ONLY)}; opened from disk: ${weigh(SERVED_ONLY)}`);
   assert.ok(total <= 150 * 1000, `${total} bytes`);

@@ -18,6 +18,8 @@ import {
   launchPersistent,
   level,
   openPage,
+  reseal,
+  served,
   startServer,
 } from "./support.mjs";
 
@@ -209,10 +211,8 @@ describe("where it runs", () => {
         const edit = async (name, change) =>
           writeFile(join(folder, name), change(await readFile(join(folder, name), "utf-8")));
         await edit("index.html", (text) => text.replaceAll("Versione 1.4", "Versione 9.9"));
-        await edit("page.css", (text) => `${text}\n:root{--release:"9.9"}\n`);
-        await edit("sw-files.js", (text) =>
-          text.replace(/"cache": "([^"]*)"/, '"cache": "$1-next"'),
-        );
+        await edit(served("page.css", folder), (text) => `${text}\n:root{--release:"9.9"}\n`);
+        reseal(folder);
         const version = () => page.locator("#about-version").textContent();
         const sheet = () =>
           page.evaluate(() =>
@@ -226,7 +226,9 @@ describe("where it runs", () => {
         assert.equal(await notice.getAttribute("aria-live"), "polite");
         assert.equal(await version(), "Versione 1.4", "the page keeps the release that served it");
         assert.equal(await sheet(), "");
-        const fetched = await page.evaluate(() => fetch("page.css").then((r) => r.text()));
+        const fetched = await page.evaluate(() =>
+          fetch(document.querySelector('link[rel="stylesheet"]').href).then((r) => r.text()),
+        );
         assert.ok(!fetched.includes("--release"), "a file asked for later comes from its release");
 
         await page.reload();
@@ -373,12 +375,14 @@ describe("ready, or saying why not", () => {
     {
       name: "the glue's script blocked",
       notice: NOTICES.failed,
-      set: (context) => context.route("**/core.js", (route) => route.abort("blockedbyclient")),
+      set: (context) =>
+        context.route(`**/${served("core.js")}`, (route) => route.abort("blockedbyclient")),
     },
     {
       name: "the WebAssembly blocked",
       notice: NOTICES.failed,
-      set: (context) => context.route("**/core.wasm", (route) => route.abort("blockedbyclient")),
+      set: (context) =>
+        context.route(`**/${served("core.wasm")}`, (route) => route.abort("blockedbyclient")),
     },
   ];
   for (const row of FAILURES) {
@@ -412,7 +416,7 @@ describe("ready, or saying why not", () => {
     const held = new Promise((done) => {
       release = done;
     });
-    await context.route("**/core.wasm", async (route) => {
+    await context.route(`**/${served("core.wasm")}`, async (route) => {
       await held;
       await route.continue();
     });

@@ -15,6 +15,7 @@ import {
   sidewaysScroll,
   textClashes,
 } from "./layout.mjs";
+import { logicalName } from "../tools/site-files.mjs";
 import {
   FIELD_NAMES,
   INPUTS,
@@ -308,11 +309,16 @@ describe("pictures drawn for the screen's pixels", () => {
         const picture = pictures.nth(index);
         await picture.evaluate((image) => image.decode());
         // naturalWidth is given in CSS pixels for a density's picture; the file's own is wanted.
-        const { file, drawn, shown } = await picture.evaluate(async (image) => ({
+        const {
+          file: served,
+          drawn,
+          shown,
+        } = await picture.evaluate(async (image) => ({
           file: image.currentSrc.split("/").pop(),
           shown: image.width,
           drawn: (await createImageBitmap(await (await fetch(image.currentSrc)).blob())).width,
         }));
+        const file = logicalName(served);
         names.push(file.replace(/(-\dx)?\.jpg$/, ""));
         assert.match(file, new RegExp(`^[a-z]+${row.suffix}\\.jpg$`));
         assert.equal(drawn, shown * row.ratio, `${file} is ${drawn} pixels wide`);

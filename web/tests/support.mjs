@@ -1,6 +1,6 @@
 // What the page's tests share: Debian's Chromium, the built site served or opened from disk, and
 // the page's controls found as a screen reader finds them, by role and accessible name.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { serve } from "../tools/serve.mjs";
+import { siteFile } from "../tools/site-files.mjs";
 
 export const SITE =
   process.env.PELMORO_SITE ?? new URL("../../build/web/site", import.meta.url).pathname;
@@ -71,6 +72,17 @@ export async function startServer(root = SITE, options = {}) {
     url: `http://127.0.0.1:${port}/`,
     close: () => new Promise((done) => server.close(done)),
   };
+}
+
+// The name a site file (page.css) is served under, its content's hash in it.
+export const served = (logical, site = SITE) => siteFile(site, logical);
+
+// A site folder whose files were mended in place named again after their content, with the
+// release's list written anew, as the build does: what a rebuilt site is.
+export function reseal(site) {
+  execFileSync("python3", [new URL("../tools/release.py", import.meta.url).pathname, site], {
+    stdio: "inherit",
+  });
 }
 
 export const fileUrl = () => pathToFileURL(join(SITE, "index.html")).href;

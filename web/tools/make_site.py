@@ -2,7 +2,8 @@
 """Fills the page's templates from the windows' definitions and the program's identity.
 
 The scripts (the module's glue among them) and the style sheet are already in the site, minified
-by the bundler; the service worker's list and digest take them in.
+by the bundler; release.py then names every file after its content and lists them for the
+service worker.
 
 The accessible names, descriptions and texts of the page's controls are those of the window's
 controls of the same name, read from the .ui files, so the page and the window cannot drift
@@ -14,23 +15,21 @@ import argparse
 import base64
 import hashlib
 import html
-import json
 import pathlib
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
+import release
+
 PLACEHOLDER = re.compile(r"\{\{\s*(\w+)\.([\w.]+?)\s*\}\}")
 
 # Served, the page streams the WebAssembly (core.wasm) and compiles it while it downloads. Opened
 # from disk, where a browser fetches nothing, it loads the same bytes inlined as base64 in a
-# script of their own; a served page never asks for that one, so the service worker does not keep
-# it.
+# script of their own.
 INLINE_CORE = "core-inline.js"
-# What the service worker reads the release from; it and the worker are fetched by the browser's
-# update check, not kept in the release's cache.
-RELEASE = "sw-files.js"
-NOT_CACHED = {INLINE_CORE, RELEASE, "sw.js"}
+# The document's one inline style sheet, allowed by its hash in the page's policy.
+INLINE_STYLE = re.compile(r"<style>(.*?)</style>", re.DOTALL)
 
 
 def read_ui(path):
@@ -82,7 +81,14 @@ def main():
         "title": args.title,
         "description": args.description,
     }
-    sources = {"main": main_window, "about": about, "identity": identity}
+    site = pathlib.Path(args.site)
+    pages = pathlib.Path(args.pages)
+    # The policy's style-src allows the document's one inline style sheet by its hash: it works
+    # when page.css does not load, which is when it is needed.
+    style = INLINE_STYLE.search((pages / "index.html.in").read_text(encoding="utf-8"))
+    style_hash = base64.b64encode(hashlib.sha256(style.group(1).encode()).digest()).decode()
+    inline = {"styleHash": f"sha256-{style_hash}"}
+    sources = {"main": main_window, "about": about, "identity": identity, "inline": inline}
 
     def resolve(match):
         source, path = match.group(1), match.group(2)
@@ -92,9 +98,6 @@ def main():
         if not isinstance(value, str):
             sys.exit(f"make_site.py: {match.group(0)} names nothing")
         return html.escape(value, quote=True)
-
-    site = pathlib.Path(args.site)
-    pages = pathlib.Path(args.pages)
 
     # The glue (core.js) is in the site already, minified.
     wasm = pathlib.Path(args.core).with_suffix(".wasm").read_bytes()
@@ -110,22 +113,8 @@ def main():
         text = (pages / template).read_text(encoding="utf-8")
         (site / output).write_text(PLACEHOLDER.sub(resolve, text), encoding="utf-8")
 
-    # The service worker keeps every file a served page uses under one cache per release; the
-    # digest of the files (the worker's own included) makes a rebuilt site of the same release
-    # replace what an earlier build cached.
-    names = sorted(p.name for p in site.iterdir() if p.is_file() and p.name != RELEASE)
-    digest = hashlib.sha256()
-    for name in names:
-        digest.update(name.encode() + b"\0" + (site / name).read_bytes())
-    release = {
-        "cache": f"pelmoro-{args.version}-{args.release_date}-{digest.hexdigest()[:12]}",
-        "files": ["./"] + [name for name in names if name not in NOT_CACHED],
-    }
-    (site / RELEASE).write_text(
-        "// Written by make_site.py: this release's cache and files, for sw.js.\n"
-        f"self.PELMORO_RELEASE = {json.dumps(release, indent=2)};\n",
-        encoding="utf-8",
-    )
+    # Every file but the document, the manifest and the worker is named after its content.
+    release.seal(site)
 
 
 if __name__ == "__main__":
