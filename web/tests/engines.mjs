@@ -323,12 +323,16 @@ class ChromiumTab extends PageTab {
   }
 }
 
-async function startChromium(locale) {
+async function startChromium(locale, { serviceWorkers }) {
   const args = locale === DEFAULT_LOCALE ? CHROMIUM_ARGS : [...CHROMIUM_ARGS, `--lang=${locale}`];
   const env = { ...process.env, ...localeEnvironment(locale) };
   const browser = await chromium.launch({ executablePath: CHROMIUM, args, env, headless: true });
   const engine = { name: "chromium" };
-  const options = { locale, permissions: ["clipboard-read", "clipboard-write"] };
+  const options = {
+    locale,
+    permissions: ["clipboard-read", "clipboard-write"],
+    ...(serviceWorkers ? {} : { serviceWorkers: "block" }),
+  };
   engine.open = async () => {
     const context = await browser.newContext(options);
     return ChromiumTab.open(engine, context, () => context.close());
@@ -365,8 +369,9 @@ async function startChromium(locale) {
 // language from the player's, and its number formats from the environment's locale (Debian's
 // Firefox carries only its English interface, so the requested locale alone would leave them
 // English).
-const firefoxPrefs = (locale) => ({
+const firefoxPrefs = (locale, serviceWorkers) => ({
   "dom.events.testing.asyncClipboard": true,
+  ...(serviceWorkers ? {} : { "dom.serviceWorkers.enabled": false }),
   "intl.locale.requested": locale,
   ...(locale === DEFAULT_LOCALE
     ? {}
@@ -376,13 +381,13 @@ const firefoxPrefs = (locale) => ({
       }),
 });
 
-async function launchFirefox(profile, locale) {
+async function launchFirefox(profile, locale, serviceWorkers) {
   return puppeteer.launch({
     browser: "firefox",
     executablePath: FIREFOX,
     headless: true,
     userDataDir: profile,
-    extraPrefsFirefox: firefoxPrefs(locale),
+    extraPrefsFirefox: firefoxPrefs(locale, serviceWorkers),
     env: { ...process.env, ...localeEnvironment(locale) },
     protocolTimeout: 60_000,
   });
@@ -420,11 +425,11 @@ class FirefoxTab extends PageTab {
   }
 }
 
-async function startFirefox(locale) {
+async function startFirefox(locale, { serviceWorkers }) {
   const profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
   let browser;
   try {
-    browser = await launchFirefox(profile, locale);
+    browser = await launchFirefox(profile, locale, serviceWorkers);
   } catch (error) {
     await rm(profile, { recursive: true, force: true });
     throw error;
@@ -438,7 +443,7 @@ async function startFirefox(locale) {
     const own = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
     let ownBrowser;
     try {
-      ownBrowser = await launchFirefox(own, locale);
+      ownBrowser = await launchFirefox(own, locale, serviceWorkers);
       return await FirefoxTab.open(engine, ownBrowser.defaultBrowserContext(), async () => {
         try {
           await ownBrowser.close();
@@ -802,9 +807,11 @@ async function startWebKit(locale) {
 
 const STARTERS = { chromium: startChromium, firefox: startFirefox, webkit: startWebKit };
 
-// Starts an engine whose pages take the player's language to be locale (English by default).
-export function startEngine(name, { locale = DEFAULT_LOCALE } = {}) {
-  return STARTERS[name](locale);
+// Starts an engine whose pages take the player's language to be locale (English by default);
+// with serviceWorkers false its pages register none, as where a browser or its policy has them
+// off (Chromium and Firefox only).
+export function startEngine(name, { locale = DEFAULT_LOCALE, serviceWorkers = true } = {}) {
+  return STARTERS[name](locale, { serviceWorkers });
 }
 
 // Opens url in a fresh tab and waits until the form takes commands.
