@@ -166,6 +166,29 @@ for (const engineName of ENGINES) {
     );
 
     hosted(
+      "a site rebuilt with one file changed, under the same version, reaches a returning player",
+      {},
+      async ({ host, open }) => {
+        const folder = join(host.root, COPY);
+        await cp(SITE, folder, { recursive: true });
+        const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
+        await controlled(tab);
+        await reload(tab);
+        await appendFile(join(folder, served("page.css", folder)), `\n:root{--release:"fix"}\n`);
+        reseal(folder);
+        await reload(tab);
+        await tab.waitFor(
+          "the notice of the new release",
+          (text) => document.getElementById("notice").textContent === text,
+          UPDATE_NOTICE,
+        );
+        await reload(tab);
+        assert.deepEqual(await shown(tab), { ...FIRST, sheet: '"fix"' });
+        assert.deepEqual(await tab.problems(), [], "console errors, warnings and policy reports");
+      },
+    );
+
+    hosted(
       "two copies on one host each work offline after the other was opened, from an address with a query too",
       {},
       async ({ host, open }) => {
