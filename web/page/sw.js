@@ -76,8 +76,32 @@ async function tidy(opening = "") {
     if (name.startsWith(PREFIX) && !kept.has(name)) await caches.delete(name);
 }
 
+// Earlier releases named their caches "pelmoro-" and the release, and kept one "pelmoro-pages"
+// for every copy on the host: this copy's are the caches that hold its own address, and its own
+// records in that one. Another copy's stay for its own worker.
+const EARLIER = "pelmoro-";
+const EARLIER_PAGES = "pelmoro-pages";
+async function forgetEarlierNames() {
+  for (const name of await caches.keys()) {
+    if (!name.startsWith(EARLIER)) continue;
+    const cache = await caches.open(name);
+    if (name !== EARLIER_PAGES) {
+      if (await cache.match(worker.registration.scope)) await caches.delete(name);
+      continue;
+    }
+    const records = await cache.keys();
+    const own = records.filter((request) => request.url.startsWith(PAGE_KEYS));
+    for (const request of own) await cache.delete(request);
+    if (own.length === records.length) await caches.delete(name);
+  }
+}
+
 worker.addEventListener("activate", (event) => {
-  event.waitUntil(tidy().then(() => worker.clients.claim()));
+  event.waitUntil(
+    forgetEarlierNames()
+      .then(() => tidy())
+      .then(() => worker.clients.claim()),
+  );
 });
 
 // The cache that served the document of the page asking, or this release's for a page served

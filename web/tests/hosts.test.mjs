@@ -188,6 +188,31 @@ for (const engineName of ENGINES) {
       },
     );
 
+    // A headless browser never hides its tab: the page is told it came back into view by the
+    // event itself, while it stays visible.
+    hosted(
+      "a tab left open hears of a release when it comes back into view",
+      {},
+      async ({ host, open }) => {
+        const folder = join(host.root, COPY);
+        await cp(SITE, folder, { recursive: true });
+        const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
+        await controlled(tab);
+        await reload(tab);
+        await cp(next, folder, { recursive: true });
+        await tab.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+        await tab.waitFor(
+          "the notice of the new release",
+          (text) => document.getElementById("notice").textContent === text,
+          UPDATE_NOTICE,
+        );
+        assert.deepEqual(await shown(tab), FIRST);
+        await reload(tab);
+        assert.deepEqual(await shown(tab), NEXT);
+        assert.deepEqual(await tab.problems(), [], "console errors, warnings and policy reports");
+      },
+    );
+
     hosted(
       "two copies on one host each work offline after the other was opened, from an address with a query too",
       {},
@@ -212,6 +237,43 @@ for (const engineName of ENGINES) {
           assert.equal(await tab.value("textbox", "Metallo: minuti"), "54", path);
         }
         assert.deepEqual(await tab.problems(), [], "console errors, warnings and policy reports");
+      },
+    );
+
+    // The caches and records an earlier release of the worker kept: its release's cache holds
+    // the copy's own address, and one cache of records served every copy on the host.
+    hosted(
+      "the worker forgets its copy's caches of an earlier release, and no other copy's",
+      {},
+      async ({ host, open }) => {
+        await cp(SITE, join(host.root, COPY), { recursive: true });
+        const own = `${host.url}${COPY}/`;
+        const other = `${host.url}${BETA}/`;
+        // The host's own front page, from which the earlier caches are put in place.
+        await writeFile(join(host.root, "index.html"), "<!DOCTYPE html><title>Giochi</title>\n");
+        const tab = await open(`${host.url}/`, { ownProfile: true, ready: false });
+        await tab.evaluate(
+          async ([ownCopy, otherCopy]) => {
+            const keep = async (name, url) =>
+              (await caches.open(name)).put(url, new Response("earlier"));
+            await keep("pelmoro-1.3-2025-01-01-0123456789ab", ownCopy);
+            await keep("pelmoro-1.3-2025-01-01-ba9876543210", otherCopy);
+            await keep("pelmoro-pages", `${ownCopy}pages/a`);
+            await keep("pelmoro-pages", `${otherCopy}pages/b`);
+          },
+          [own, other],
+        );
+        await visit(tab, own);
+        await controlled(tab);
+        const left = await tab.evaluate(async () => {
+          const names = (await caches.keys()).filter((name) => name.startsWith("pelmoro-"));
+          const records = await (await caches.open("pelmoro-pages")).keys();
+          return { names: names.sort(), records: records.map((request) => request.url) };
+        });
+        assert.deepEqual(left, {
+          names: ["pelmoro-1.3-2025-01-01-ba9876543210", "pelmoro-pages"],
+          records: [`${other}pages/b`],
+        });
       },
     );
 
