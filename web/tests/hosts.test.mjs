@@ -4,7 +4,7 @@
 // their own offline caches and install as two apps, a host's max-age never mixes two releases
 // in a browser without a service worker, and a page whose files did not load says so.
 import assert from "node:assert/strict";
-import { appendFile, chmod, cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { appendFile, chmod, cp, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -131,39 +131,54 @@ for (const engineName of ENGINES) {
         }
       });
 
-    hosted(
-      "a release uploaded in the worst order is never installed half, and whole once it is in",
-      {},
-      async ({ host, open }) => {
-        const folder = join(host.root, COPY);
-        await cp(SITE, folder, { recursive: true });
-        const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
-        await controlled(tab);
-        await reload(tab);
-
-        // The list and the document arrive first, and a player comes by.
-        for (const name of ["sw-files.js", "index.html"])
-          await cp(join(next, name), join(folder, name));
-        await reload(tab);
-        assert.deepEqual(await shown(tab), FIRST);
-        assert.equal(await checkForRelease(tab), "redundant", "the half release is refused");
-        await reload(tab);
-        assert.deepEqual(await shown(tab), FIRST, "the page goes on with the release it has");
-
-        // The rest arrives (the first release's files stay, as an upload leaves them).
-        await cp(next, folder, { recursive: true });
-        await reload(tab);
-        await tab.waitFor(
-          "the notice of the new release",
-          (text) => document.getElementById("notice").textContent === text,
-          UPDATE_NOTICE,
-        );
-        assert.deepEqual(await shown(tab), FIRST, "an open page keeps the release that served it");
-        await reload(tab);
-        assert.deepEqual(await shown(tab), NEXT);
-        assert.deepEqual(await tab.problems(), [], "console errors, warnings and policy reports");
+    // The orders in which an upload file by file can catch a player half-way: what arrives first.
+    const UPLOADS = [
+      {
+        name: "the list and the document first",
+        first: async () => ["sw-files.js", "index.html"],
       },
-    );
+      {
+        name: "everything but the document first",
+        first: async () => (await readdir(next)).filter((name) => name !== "index.html"),
+      },
+    ];
+    for (const upload of UPLOADS)
+      hosted(
+        `a release uploaded with ${upload.name} is never installed half, and whole once it is in`,
+        {},
+        async ({ host, open }) => {
+          const folder = join(host.root, COPY);
+          await cp(SITE, folder, { recursive: true });
+          const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
+          await controlled(tab);
+          await reload(tab);
+
+          // Part of the release arrives, and a player comes by.
+          for (const name of await upload.first()) await cp(join(next, name), join(folder, name));
+          await reload(tab);
+          assert.deepEqual(await shown(tab), FIRST);
+          assert.equal(await checkForRelease(tab), "redundant", "the half release is refused");
+          await reload(tab);
+          assert.deepEqual(await shown(tab), FIRST, "the page goes on with the release it has");
+
+          // The rest arrives (the first release's files stay, as an upload leaves them).
+          await cp(next, folder, { recursive: true });
+          await reload(tab);
+          await tab.waitFor(
+            "the notice of the new release",
+            (text) => document.getElementById("notice").textContent === text,
+            UPDATE_NOTICE,
+          );
+          assert.deepEqual(
+            await shown(tab),
+            FIRST,
+            "an open page keeps the release that served it",
+          );
+          await reload(tab);
+          assert.deepEqual(await shown(tab), NEXT);
+          assert.deepEqual(await tab.problems(), [], "console errors, warnings and policy reports");
+        },
+      );
 
     hosted(
       "a site rebuilt with one file changed, under the same version, reaches a returning player",
