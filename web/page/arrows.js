@@ -1,6 +1,7 @@
 // A level control's arrow buttons. A held arrow repeats after the rules' delay, then at their
 // interval, while the pointer stays on it; releasing over it adds the last step. One arrow at a
 // time is held, on any of the level controls.
+import { facts } from "./calc.js";
 import { focusControl } from "./entry.js";
 
 let held = null; // { level, arrow, delta, onArrow, timer }
@@ -17,7 +18,7 @@ function release(step) {
 function repeat() {
   if (!held) return;
   if (held.onArrow) held.level.step(held.delta);
-  held.timer = setTimeout(repeat, PelmoroCalc.facts.repeatIntervalMs);
+  held.timer = setTimeout(repeat, facts.repeatIntervalMs);
 }
 
 function press(level, arrow, event) {
@@ -36,7 +37,7 @@ function press(level, arrow, event) {
     arrow,
     delta: Number(arrow.dataset.step),
     onArrow: true,
-    timer: setTimeout(repeat, PelmoroCalc.facts.repeatDelayMs),
+    timer: setTimeout(repeat, facts.repeatDelayMs),
   };
 }
 

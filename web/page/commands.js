@@ -1,6 +1,7 @@
 // The main window's commands: Calcola (Ins, Enter in a box), Reset, the clear buttons and About
-// (F1). Every number shown comes from PelmoroCalc.
+// (F1). Every number shown comes from calc.js.
 import { About1Click } from "./about.js";
+import { calculate, facts } from "./calc.js";
 import { isDialogOpen } from "./dialogs.js";
 import { $ } from "./dom.js";
 import { focusControl } from "./entry.js";
@@ -8,7 +9,7 @@ import { showError } from "./errorbox.js";
 import { levelOf } from "./levels.js";
 
 // The ten input boxes in the order the calculation takes them.
-const fields = () => PelmoroCalc.facts.fields.map($);
+const fields = () => facts.fields.map($);
 // The nine result boxes stand in the answer's order: per resource, its days, hours and minutes.
 const resultBoxes = () => document.querySelectorAll(".result");
 
@@ -44,9 +45,7 @@ const REAL_KEYS = new Set(["Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRig
 // Returns whether the results were written.
 function Calcola1Click() {
   // Levels as they read now: a level control that still has the focus keeps its typed value.
-  const answer = PelmoroCalc.calculate(
-    Object.fromEntries(fields().map((box) => [box.id, box.value])),
-  );
+  const answer = calculate(Object.fromEntries(fields().map((box) => [box.id, box.value])));
   if (answer.error !== undefined) {
     showError(answer.error);
     return false;
@@ -73,7 +72,7 @@ function Calcola1Click() {
 // Empties a box, or sets a level control to the level Reset gives it.
 function clearBox(box) {
   const level = levelOf(box);
-  if (level) level.set(PelmoroCalc.facts.resetLevel);
+  if (level) level.set(facts.resetLevel);
   else box.value = "";
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fills the page's templates from the windows' definitions and the program's identity.
 
-The scripts (the module's glue among them) and the style sheet are already in the site, minified
-by the bundler; the service worker's list and digest take them in.
+The scripts (the module's glue bundled into page.js) and the style sheet are already in the site,
+minified by the bundler; the service worker's list and digest take them in.
 
 The accessible names, descriptions and texts of the page's controls are those of the window's
 controls of the same name, read from the .ui files, so the page and the window cannot drift
@@ -96,7 +96,7 @@ def main():
     site = pathlib.Path(args.site)
     pages = pathlib.Path(args.pages)
 
-    # The glue (core.js) is in the site already, minified.
+    # The glue is in the site already, inside page.js.
     wasm = pathlib.Path(args.core).with_suffix(".wasm").read_bytes()
     (site / "core.wasm").write_bytes(wasm)
     (site / INLINE_CORE).write_text(
