@@ -4,7 +4,7 @@ import { About1Click } from "./about.js";
 import { calculate, facts } from "./calc.js";
 import { isDialogOpen } from "./dialogs.js";
 import { $ } from "./dom.js";
-import { focusControl } from "./entry.js";
+import { enteredByTouch, focusControl } from "./entry.js";
 import { showError } from "./errorbox.js";
 import { levelOf } from "./levels.js";
 
@@ -35,12 +35,6 @@ function showResults() {
   const still = matchMedia("(prefers-reduced-motion: reduce)").matches;
   window.scrollBy({ top: by, behavior: still ? "auto" : "smooth" });
 }
-
-// Whether the box with the focus was entered by a finger or a pen, whose on-screen keyboard's
-// Enter (labelled Go) should then get out of the results' way. A key only a real keyboard has
-// (Tab, the arrows, Ins, F1) says that one is in use, and the focus rules stay as on a desktop.
-let enteredByTouch = false;
-const REAL_KEYS = new Set(["Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Insert"]);
 
 // Returns whether the results were written.
 function Calcola1Click() {
@@ -107,7 +101,7 @@ function commandKey(event) {
   } else if (event.key === "Enter" && !event.altKey && event.target instanceof HTMLInputElement) {
     event.preventDefault();
     // The on-screen keyboard closes with the box's focus, and no longer covers the results.
-    if (Calcola1Click() && enteredByTouch) event.target.blur();
+    if (Calcola1Click() && enteredByTouch()) event.target.blur();
   }
 }
 
@@ -118,18 +112,4 @@ export function setUpCommands() {
   for (const button of document.querySelectorAll(".clear"))
     button.addEventListener("click", () => clearButtonClick(button));
   document.addEventListener("keydown", commandKey);
-  document.addEventListener(
-    "pointerdown",
-    (event) => {
-      enteredByTouch = event.pointerType === "touch" || event.pointerType === "pen";
-    },
-    true,
-  );
-  document.addEventListener(
-    "keydown",
-    (event) => {
-      if (REAL_KEYS.has(event.key) || /^F\d+$/.test(event.key)) enteredByTouch = false;
-    },
-    true,
-  );
 }
