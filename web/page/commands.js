@@ -13,7 +13,10 @@ const fields = () => facts.fields.map($);
 // The nine result boxes stand in the answer's order: per resource, its days, hours and minutes.
 const resultBoxes = () => document.querySelectorAll(".result");
 
+// Every other calculation's sentences end with a no-break space (see speak).
 let repeatMark = "";
+// The sentences a calculation has yet to put in the live region.
+let pendingAnnouncement = null;
 
 // Scrolls the page the least that shows the whole block of results in the part of it the player
 // sees (the visual viewport, which an on-screen keyboard or a pinch zoom makes smaller), or its
@@ -36,6 +39,27 @@ function showResults() {
   window.scrollBy({ top: by, behavior: still ? "auto" : "smooth" });
 }
 
+// Empties the live region, and takes back sentences not yet put in it.
+function silence() {
+  clearTimeout(pendingAnnouncement);
+  pendingAnnouncement = null;
+  $("announcement").textContent = "";
+}
+
+// Puts a calculation's sentences in the live region, 100 ms after emptying it, so that the same
+// sentences after a second calculation are spoken again. Orca also drops a live text equal to
+// the last one it read, so every other calculation ends its sentences with a no-break space,
+// which no voice speaks.
+function speak(sentences) {
+  silence();
+  repeatMark = repeatMark ? "" : "\u00a0";
+  const marked = sentences + repeatMark;
+  pendingAnnouncement = setTimeout(() => {
+    pendingAnnouncement = null;
+    $("announcement").textContent = marked;
+  }, 100);
+}
+
 // Returns whether the results were written.
 function Calcola1Click() {
   // Levels as they read now: a level control that still has the focus keeps its typed value.
@@ -49,16 +73,7 @@ function Calcola1Click() {
     box.value = texts[at];
     box.scrollLeft = 0;
   });
-  // Emptied first, so that the same sentences after a second calculation are spoken again.
-  // Orca also drops a live text equal to the last one it read, so every other calculation
-  // ends its sentences with a no-break space, which no voice speaks.
-  const announcement = $("announcement");
-  announcement.textContent = "";
-  repeatMark = repeatMark ? "" : "\u00a0";
-  const sentences = answer.announcement + repeatMark;
-  setTimeout(() => {
-    announcement.textContent = sentences;
-  }, 100);
+  speak(answer.announcement);
   showResults();
   return true;
 }
@@ -74,7 +89,8 @@ function Button2Click() {
   const boxes = fields();
   boxes.forEach(clearBox);
   for (const box of resultBoxes()) box.value = "";
-  $("announcement").textContent = "";
+  // What a calculation just before has yet to say is of results no longer shown.
+  silence();
   focusControl(boxes[0]);
 }
 
