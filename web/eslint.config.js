@@ -1,7 +1,6 @@
-// The page's scripts are ES modules that the bundler makes into one classic script (the page also
-// runs from file://), beside two classic scripts whose names they share, the core's glue and
-// calc.js; the tests and tools are node modules whose callbacks also run inside the page, so they
-// see both worlds.
+// The page's scripts are ES modules that the bundler makes into one classic script with the core's
+// glue (the page also runs from file://); the tests and tools are node modules whose callbacks
+// also run inside the page, so they see both worlds.
 import js from "@eslint/js";
 import globals from "globals";
 
@@ -11,21 +10,8 @@ export default [
   {
     // The page's modules, which the bundler makes into one classic script.
     files: ["page/*.js"],
-    ignores: ["page/calc.js", "page/sw.js"],
-    languageOptions: {
-      sourceType: "module",
-      globals: { ...globals.browser, PelmoroCalc: "readonly" },
-    },
-  },
-  {
-    // calc.js is a classic script of its own, beside the core's glue, and defines PelmoroCalc
-    // for the page's script, which runs after it.
-    files: ["page/calc.js"],
-    languageOptions: {
-      sourceType: "script",
-      globals: { ...globals.browser, PelmoroCore: "readonly", PelmoroCoreWasm: "readonly" },
-    },
-    rules: { "no-unused-vars": ["error", { varsIgnorePattern: "^PelmoroCalc$" }] },
+    ignores: ["page/sw.js"],
+    languageOptions: { sourceType: "module", globals: globals.browser },
   },
   {
     // The service worker, a classic worker script, with the release's cache name and files from
@@ -43,7 +29,6 @@ export default [
       globals: {
         ...globals.node,
         ...globals.browser,
-        PelmoroCalc: "readonly",
         locate: "readonly",
         nameOf: "readonly",
         only: "readonly",

@@ -2,32 +2,20 @@
 // web/page/calc.js wraps into plain JavaScript functions. The page never computes, parses or
 // rounds anything itself.
 //
-// The boundary, in full:
-// - In: every text is UTF-8 bytes and their length (a pointer into the module's memory that the
-//   caller owns), so a text crosses whole, TABs, NULs and all. A field or level control is named
-//   by its control's name (facts.fields, facts.levels); nothing crosses as a bare number but a
-//   step's delta and a level's value.
+// The boundary's shape (each export, what goes in, what each answer holds) is written down in
+// boundary.json beside this file, which the tests hold every answer to. In short:
+// - In: every text is UTF-8 bytes and their length, in the module's memory that the caller owns,
+//   so a text crosses whole, TABs, NULs and all. A calculation's ten texts cross in one call, back
+//   to back in one block with a table of their lengths, so nothing stays in the module between
+//   calls. A level control is named by its control's name (facts.levels).
 // - Out: every export returns one JSON text, NUL-terminated (JSON escapes every control
 //   character, so no NUL comes early), in memory from malloc that the caller frees. Null means
-//   the module could not hold the answer or the texts: out of memory, which the page shows the
-//   player like any other error.
-// - {"fault": why} answers a call the caller got wrong (a name that is no field or no level
-//   control, a text missing): a fault in the page, which calc.js throws. No other answer is an
-//   object with a "fault" member.
-// - No exception crosses into JavaScript: every export catches what the core may raise.
-//
-//   pelmoro_facts()                       {"fields": [the ten inputs' names, in field order],
-//                                          "levels": [the level controls' names, per resource],
-//                                          "resetLevel", "repeatDelayMs", "repeatIntervalMs"}
-//   pelmoro_field(name, text)             true, once the field holds text for the next calculation
-//   pelmoro_calculate()                   {"results": [[days, hours, minutes] per resource],
-//                                          "announcement": what a screen reader says of them}
-//                                         or {"error": the message as the error box shows it}
-//   pelmoro_level_step(level, text, delta)   the text after one step up (delta > 0) or down
-//   pelmoro_level_leave(level, text)         the text once the focus has left it
-//   pelmoro_level_set(level, value)          the text after being set to value
-//   pelmoro_level_describe(level, text)      {"now", "min", "max", "text": the text or null}
-//   pelmoro_level_typeable(typed, separator) true or false
+//   the module ran out of memory (std::bad_alloc) while reading the texts or building the
+//   answer, which the page shows the player like any other error.
+// - {"fault": why} answers a call the caller got wrong (no level control of that name, not ten
+//   texts) and any other exception that reached an export: a fault in the page or the module,
+//   which calc.js throws. No other answer is an object with a "fault" member.
+// - No exception crosses into JavaScript: every export catches everything.
 
 #include "core/calc.h"
 #include "rules/announcement.h"
@@ -39,16 +27,16 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// The ten texts of the next calculation, in the rules' field order.
-std::array<std::string, pelmoro::kFieldCount> fields;
 
 // json as the caller's own NUL-terminated copy, or null when memory cannot hold it.
 char *answer(const std::string &json)
@@ -57,17 +45,6 @@ char *answer(const std::string &json)
     if (copy != nullptr)
         std::memcpy(copy, json.c_str(), json.size() + 1);
     return copy;
-}
-
-// The answer make() builds, or null when building it ran out of memory (the only exception that
-// reaches here: the core's own errors are answers).
-template <class Make> char *answerOf(Make make)
-{
-    try {
-        return answer(make());
-    } catch (...) {
-        return nullptr;
-    }
 }
 
 // text (UTF-8) as a JSON string.
@@ -91,6 +68,38 @@ std::string quoted(std::string_view text)
     return json + '"';
 }
 
+// {"fault": why}, for a call the caller got wrong or an exception that should never have come.
+std::string fault(std::string_view why)
+{
+    return "{\"fault\":" + quoted(why) + '}';
+}
+
+// fault(why + detail) as an answer, or null when memory cannot hold even that. It is called from
+// a catch handler, so its text is made here, where running out of memory is caught.
+char *faultAnswer(std::string_view why, std::string_view detail = {}) noexcept
+{
+    try {
+        return answer(fault(std::string(why).append(detail)));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The answer make() builds, or null when it ran out of memory. The core's own errors are answers
+// already; any other exception is a fault, never the player's "out of memory".
+template <class Make> char *answerOf(Make make)
+{
+    try {
+        return answer(make());
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    } catch (const std::exception &error) {
+        return faultAnswer("exception: ", error.what());
+    } catch (...) {
+        return faultAnswer("an exception that is no std::exception");
+    }
+}
+
 template <class Items, class Write> std::string list(const Items &items, Write write)
 {
     std::string json = "[";
@@ -106,16 +115,7 @@ std::string_view textAt(const char *bytes, std::size_t length)
 
 std::string fault(std::string_view why, std::string_view name)
 {
-    return "{\"fault\":" + quoted(std::string(why) + " \"" + std::string(name) + '"') + '}';
-}
-
-std::optional<std::size_t> fieldNamed(std::string_view name)
-{
-    for (std::size_t field = 0; field < pelmoro::kFieldCount; ++field) {
-        if (pelmoro::kFieldControls[field] == name)
-            return field;
-    }
-    return std::nullopt;
+    return fault(std::string(why) + " \"" + std::string(name) + '"');
 }
 
 // The resource whose level control is called name.
@@ -143,8 +143,8 @@ std::string quotedLevel(std::int32_t value)
 }
 
 // {"results": [[days, hours, minutes] per resource], "announcement": what a screen reader says
-// of them}, or {"error": the message as the box shows it}.
-std::string calculation()
+// of them}, or {"error": the message as the box shows it}, for the ten texts in field order.
+std::string calculation(const std::array<std::string_view, pelmoro::kFieldCount> &fields)
 {
     const pelmoro::TCalcInput input = pelmoro::calcInputFromFields(fields);
     try {
@@ -177,21 +177,22 @@ EMSCRIPTEN_KEEPALIVE char *pelmoro_facts()
     });
 }
 
-EMSCRIPTEN_KEEPALIVE char *pelmoro_field(const char *name, std::size_t nameLength, const char *text,
-                                         std::size_t textLength)
+// bytes: the texts of the fields in the rules' order, back to back, with no separator; lengths:
+// each one's length in bytes; count: how many there are, which must be every field.
+EMSCRIPTEN_KEEPALIVE char *pelmoro_calculate(const char *bytes, const std::uint32_t *lengths,
+                                             std::size_t count)
 {
     return answerOf([&]() -> std::string {
-        const auto field = fieldNamed(textAt(name, nameLength));
-        if (!field)
-            return fault("no field", textAt(name, nameLength));
-        fields[*field].assign(text, textLength);
-        return "true";
+        if (count != pelmoro::kFieldCount)
+            return fault(std::to_string(count) + " texts for the " +
+                         std::to_string(pelmoro::kFieldCount) + " fields");
+        std::array<std::string_view, pelmoro::kFieldCount> fields;
+        for (std::size_t field = 0; field < count; ++field) {
+            fields[field] = textAt(bytes, lengths[field]);
+            bytes += lengths[field];
+        }
+        return calculation(fields);
     });
-}
-
-EMSCRIPTEN_KEEPALIVE char *pelmoro_calculate()
-{
-    return answerOf(calculation);
 }
 
 EMSCRIPTEN_KEEPALIVE char *pelmoro_level_step(const char *level, std::size_t levelLength,

@@ -1,7 +1,8 @@
 // A level control's arrow buttons. A held arrow repeats after the rules' delay, then at their
 // interval, while the pointer stays on it; releasing over it adds the last step. One arrow at a
 // time is held, on any of the level controls.
-import { focusControl } from "./entry.js";
+import { facts } from "./calc.js";
+import { enterByArrow } from "./entry.js";
 
 let held = null; // { level, arrow, delta, onArrow, timer }
 
@@ -17,17 +18,13 @@ function release(step) {
 function repeat() {
   if (!held) return;
   if (held.onArrow) held.level.step(held.delta);
-  held.timer = setTimeout(repeat, PelmoroCalc.facts.repeatIntervalMs);
+  held.timer = setTimeout(repeat, facts.repeatIntervalMs);
 }
 
 function press(level, arrow, event) {
   if (event.button !== 0) return;
   event.preventDefault();
-  // A finger's press enters the control without raising the on-screen keyboard; a press inside
-  // the box brings it back.
-  if (event.pointerType !== "mouse") level.input.inputMode = "none";
-  // The press enters the control first, so a level control that had the focus is left.
-  if (document.activeElement !== level.input) focusControl(level.input);
+  enterByArrow(level.input, event);
   release(false);
   arrow.setPointerCapture(event.pointerId);
   arrow.classList.add("pressed");
@@ -36,7 +33,7 @@ function press(level, arrow, event) {
     arrow,
     delta: Number(arrow.dataset.step),
     onArrow: true,
-    timer: setTimeout(repeat, PelmoroCalc.facts.repeatDelayMs),
+    timer: setTimeout(repeat, facts.repeatDelayMs),
   };
 }
 
@@ -54,13 +51,6 @@ function move(arrow, event) {
 
 // level: a level control ({ input, step(delta) }), its arrows beside its box.
 export function setUpArrows(level) {
-  // The keyboard the box asks for when typed into, given back after an arrow's tap.
-  const keyboard = level.input.inputMode;
-  const typeAgain = () => {
-    level.input.inputMode = keyboard;
-  };
-  level.input.addEventListener("pointerdown", typeAgain);
-  level.input.addEventListener("blur", typeAgain);
   for (const arrow of level.input.parentElement.querySelectorAll(".arrow")) {
     arrow.addEventListener("pointerdown", (event) => press(level, arrow, event));
     arrow.addEventListener("pointermove", (event) => move(arrow, event));

@@ -1,18 +1,22 @@
 // The main window's commands: Calcola (Ins, Enter in a box), Reset, the clear buttons and About
-// (F1). Every number shown comes from PelmoroCalc.
+// (F1). Every number shown comes from calc.js.
 import { About1Click } from "./about.js";
+import { calculate, facts } from "./calc.js";
 import { isDialogOpen } from "./dialogs.js";
 import { $ } from "./dom.js";
-import { focusControl } from "./entry.js";
+import { enteredByTouch, focusControl } from "./entry.js";
 import { showError } from "./errorbox.js";
 import { levelOf } from "./levels.js";
 
 // The ten input boxes in the order the calculation takes them.
-const fields = () => PelmoroCalc.facts.fields.map($);
+const fields = () => facts.fields.map($);
 // The nine result boxes stand in the answer's order: per resource, its days, hours and minutes.
 const resultBoxes = () => document.querySelectorAll(".result");
 
+// Every other calculation's sentences end with a no-break space (see speak).
 let repeatMark = "";
+// The sentences a calculation has yet to put in the live region.
+let pendingAnnouncement = null;
 
 // Scrolls the page the least that shows the whole block of results in the part of it the player
 // sees (the visual viewport, which an on-screen keyboard or a pinch zoom makes smaller), or its
@@ -35,18 +39,31 @@ function showResults() {
   window.scrollBy({ top: by, behavior: still ? "auto" : "smooth" });
 }
 
-// Whether the box with the focus was entered by a finger or a pen, whose on-screen keyboard's
-// Enter (labelled Go) should then get out of the results' way. A key only a real keyboard has
-// (Tab, the arrows, Ins, F1) says that one is in use, and the focus rules stay as on a desktop.
-let enteredByTouch = false;
-const REAL_KEYS = new Set(["Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Insert"]);
+// Empties the live region, and takes back sentences not yet put in it.
+function silence() {
+  clearTimeout(pendingAnnouncement);
+  pendingAnnouncement = null;
+  $("announcement").textContent = "";
+}
+
+// Puts a calculation's sentences in the live region, 100 ms after emptying it, so that the same
+// sentences after a second calculation are spoken again. Orca also drops a live text equal to
+// the last one it read, so every other calculation ends its sentences with a no-break space,
+// which no voice speaks.
+function speak(sentences) {
+  silence();
+  repeatMark = repeatMark ? "" : "\u00a0";
+  const marked = sentences + repeatMark;
+  pendingAnnouncement = setTimeout(() => {
+    pendingAnnouncement = null;
+    $("announcement").textContent = marked;
+  }, 100);
+}
 
 // Returns whether the results were written.
 function Calcola1Click() {
   // Levels as they read now: a level control that still has the focus keeps its typed value.
-  const answer = PelmoroCalc.calculate(
-    Object.fromEntries(fields().map((box) => [box.id, box.value])),
-  );
+  const answer = calculate(Object.fromEntries(fields().map((box) => [box.id, box.value])));
   if (answer.error !== undefined) {
     showError(answer.error);
     return false;
@@ -56,16 +73,7 @@ function Calcola1Click() {
     box.value = texts[at];
     box.scrollLeft = 0;
   });
-  // Emptied first, so that the same sentences after a second calculation are spoken again.
-  // Orca also drops a live text equal to the last one it read, so every other calculation
-  // ends its sentences with a no-break space, which no voice speaks.
-  const announcement = $("announcement");
-  announcement.textContent = "";
-  repeatMark = repeatMark ? "" : "\u00a0";
-  const sentences = answer.announcement + repeatMark;
-  setTimeout(() => {
-    announcement.textContent = sentences;
-  }, 100);
+  speak(answer.announcement);
   showResults();
   return true;
 }
@@ -73,7 +81,7 @@ function Calcola1Click() {
 // Empties a box, or sets a level control to the level Reset gives it.
 function clearBox(box) {
   const level = levelOf(box);
-  if (level) level.set(PelmoroCalc.facts.resetLevel);
+  if (level) level.set(facts.resetLevel);
   else box.value = "";
 }
 
@@ -81,7 +89,8 @@ function Button2Click() {
   const boxes = fields();
   boxes.forEach(clearBox);
   for (const box of resultBoxes()) box.value = "";
-  $("announcement").textContent = "";
+  // What a calculation just before has yet to say is of results no longer shown.
+  silence();
   focusControl(boxes[0]);
 }
 
@@ -108,7 +117,7 @@ function commandKey(event) {
   } else if (event.key === "Enter" && !event.altKey && event.target instanceof HTMLInputElement) {
     event.preventDefault();
     // The on-screen keyboard closes with the box's focus, and no longer covers the results.
-    if (Calcola1Click() && enteredByTouch) event.target.blur();
+    if (Calcola1Click() && enteredByTouch()) event.target.blur();
   }
 }
 
@@ -119,18 +128,4 @@ export function setUpCommands() {
   for (const button of document.querySelectorAll(".clear"))
     button.addEventListener("click", () => clearButtonClick(button));
   document.addEventListener("keydown", commandKey);
-  document.addEventListener(
-    "pointerdown",
-    (event) => {
-      enteredByTouch = event.pointerType === "touch" || event.pointerType === "pen";
-    },
-    true,
-  );
-  document.addEventListener(
-    "keydown",
-    (event) => {
-      if (REAL_KEYS.has(event.key) || /^F\d+$/.test(event.key)) enteredByTouch = false;
-    },
-    true,
-  );
 }

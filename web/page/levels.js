@@ -1,6 +1,7 @@
 // The three level controls: spin buttons over text boxes, whose texts, steps and accessible
-// values all come from the rules (PelmoroCalc). Each keeps the last text its rules let in.
+// values all come from the rules (calc.js). Each keeps the last text its rules let in.
 import { setUpArrows } from "./arrows.js";
+import { describeLevel, isTypeable, leaveLevel, setLevel, stepLevel } from "./calc.js";
 import { isDialogOpen } from "./dialogs.js";
 
 // What a level control accepts when typed (the rules' typing filter), with the locale's decimal
@@ -9,9 +10,7 @@ const decimalSeparator =
   new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal")?.value ?? ".";
 const TYPING = new Set(["insertText", "insertCompositionText", "insertReplacementText"]);
 const refused = (event) =>
-  TYPING.has(event.inputType) &&
-  event.data !== null &&
-  !PelmoroCalc.isTypeable(event.data, decimalSeparator);
+  TYPING.has(event.inputType) && event.data !== null && !isTypeable(event.data, decimalSeparator);
 
 // Chromium's and WebKit's accessibility trees hold a range's numbers as 32-bit floats, which are
 // exact only up to 2^24 in size: 2147483647, the top of a level without limits, would reach a
@@ -32,7 +31,7 @@ class LevelControl {
   }
 
   describe() {
-    const { now, min, max, text } = PelmoroCalc.describeLevel(this.input.id, this.input.value);
+    const { now, min, max, text } = describeLevel(this.input.id, this.input.value);
     this.input.setAttribute("aria-valuenow", now);
     if (exact(min) && exact(max)) {
       this.input.setAttribute("aria-valuemin", min);
@@ -54,13 +53,13 @@ class LevelControl {
 
   // One step up (delta 1) or down (delta -1).
   step(delta) {
-    this.show(PelmoroCalc.stepLevel(this.input.id, this.input.value, delta));
+    this.show(stepLevel(this.input.id, this.input.value, delta));
     // As after taking the focus: typing replaces the stepped value.
     if (document.activeElement === this.input) this.input.select();
   }
 
   set(value) {
-    this.show(PelmoroCalc.setLevel(this.input.id, value));
+    this.show(setLevel(this.input.id, value));
   }
 
   listen() {
@@ -83,7 +82,7 @@ class LevelControl {
     input.addEventListener("blur", () => {
       // Focus that leaves for a dialog, or with the browser window, has not left the control.
       if (isDialogOpen() || document.activeElement === input) return;
-      this.show(PelmoroCalc.leaveLevel(input.id, input.value));
+      this.show(leaveLevel(input.id, input.value));
     });
     setUpArrows(this);
   }

@@ -639,6 +639,39 @@ const TESTS = [
     },
   },
   {
+    // The results' sentences go into the live region a moment after a calculation: Reset within
+    // that moment must take them back, or a screen reader speaks results no longer on show.
+    // Calcola and Reset run in one script, so Reset comes before the page's own timer whatever
+    // the machine's speed; the page's timer runs before one set later for longer.
+    name: "Reset right after Calcola leaves nothing to be heard",
+    async run(tab) {
+      await typeInto(tab, INPUTS.metalRequirement, "100");
+      await startListening(tab);
+      await tab.evaluate(
+        ([calcola, reset]) => {
+          locate("button", calcola).click();
+          globalThis.shownThen = locate("textbox", "Metallo: minuti").value;
+          locate("button", reset).click();
+          setTimeout(() => {
+            globalThis.saidAfter = only("status").textContent;
+          }, 1000);
+        },
+        ["Calcola", "Reset"],
+      );
+      const said = await tab.waitFor("a second past Reset", () =>
+        "saidAfter" in globalThis ? [globalThis.saidAfter] : null,
+      );
+      assert.equal(await tab.evaluate(() => globalThis.shownThen), "54", "Calcola calculated");
+      assert.deepEqual(said, [""]);
+      assert.deepEqual(
+        (await heard(tab)).filter((text) => text !== ""),
+        [],
+        "the live region said something",
+      );
+      assert.deepEqual(await results(tab), Array(9).fill(""));
+    },
+  },
+  {
     name: "each clear button clears its input, focuses it and leaves the results",
     async run(tab) {
       await fillFields(tab, SOME_FIELDS);

@@ -96,16 +96,16 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
   }
   const shown = (await results(page)).join(" ");
   const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
-  const calculation = await page.evaluate((texts) => {
-    const byField = Object.fromEntries(
-      PelmoroCalc.facts.fields.map((name, at) => [name, texts[at]]),
-    );
+  // Calcola's handler runs at once on a click: the calculation and its results written, before
+  // any paint.
+  const calculation = await page.evaluate(() => {
+    const calcola = document.getElementById("XiButton1");
     const started = performance.now();
-    for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(byField);
+    for (let i = 0; i < 100; i += 1) calcola.click();
     return (performance.now() - started) / 100;
-  }, WORST);
+  });
   report(
-    `worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
+    `worst input (${shown}): Calcola's own work ${(calculation * 1000).toFixed(0)} us; ` +
       `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +
       `slowest ${times[rounds - 1].toFixed(1)} ms (one frame is 16.7 ms)`,
   );

@@ -373,10 +373,14 @@ describe("ready, or saying why not", () => {
       set: (context) => context.addInitScript(() => delete globalThis.WebAssembly),
     },
     {
-      name: "the glue's script blocked",
+      name: "the WebAssembly cut short",
       notice: NOTICES.failed,
       set: (context) =>
-        context.route(`**/${served("core.js")}`, (route) => route.abort("blockedbyclient")),
+        context.route(`**/${served("core.wasm")}`, async (route) => {
+          const response = await route.fetch();
+          const body = await response.body();
+          await route.fulfill({ response, body: body.subarray(0, body.length >> 1) });
+        }),
     },
     {
       name: "the WebAssembly blocked",

@@ -463,6 +463,21 @@ describe("results in sight after a calculation", () => {
       await page.closeAll();
     });
   }
+  // A tablet with a keyboard: one tap on the page, then only keys. The tap entered no box, so the
+  // box Tab enters keeps the focus after Enter, as on a desktop.
+  test(`${TABLET.name} with a keyboard, after a tap on the page: Enter calculates and the focus stays`, async () => {
+    const page = await freshPage(TABLET.options);
+    await fillFields(page, ["", "1", "100", "", "1", "", "", "1", "", ""]);
+    await page.getByRole("heading", { level: 1 }).tap();
+    await page.keyboard.press("Tab");
+    assert.equal(await focusedName(page), INPUTS.metalStock);
+    await page.keyboard.type("0");
+    await page.keyboard.press("Enter");
+    assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+    assert.equal(await focusedName(page), INPUTS.metalStock);
+    assert.deepEqual(page.problems, []);
+    await page.closeAll();
+  });
 });
 
 describe("the player's text size from 16 to 32 px, Chromium", () => {

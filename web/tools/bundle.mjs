@@ -1,13 +1,13 @@
 // Writes the site's scripts and style sheet, minified, into the folder given: page.js, the page's
-// modules bundled into one classic script (the page also runs from file://, where a browser
-// loads no module script); calc.js, a classic script of its own whose PelmoroCalc stays a global
-// name; sw.js, the service worker; page.css; and core.js, the module's Emscripten glue (its
-// PelmoroCore stays global too), beside which make_site.py puts the WebAssembly.
+// modules and the module's Emscripten glue (an ES module, which calc.js imports as "pelmoro-core")
+// bundled into one classic script (the page also runs from file://, where a browser loads no
+// module script); sw.js, the service worker; and page.css. make_site.py puts the WebAssembly
+// beside them.
 import { build } from "esbuild";
 import { join } from "node:path";
 
 const [site, glue] = process.argv.slice(2);
-if (!site || !glue) throw new Error("usage: node tools/bundle.mjs SITE_FOLDER CORE_GLUE_JS");
+if (!site || !glue) throw new Error("usage: node tools/bundle.mjs SITE_FOLDER CORE_GLUE_MJS");
 const page = new URL("../page/", import.meta.url).pathname;
 
 const common = {
@@ -23,14 +23,14 @@ await Promise.all([
     entryPoints: [join(page, "page.js")],
     bundle: true,
     format: "iife",
+    alias: { "pelmoro-core": glue },
     // Modules are strict by themselves; the classic script they become must say so.
     banner: { js: '"use strict";' },
     outfile: join(site, "page.js"),
   }),
   build({
     ...common,
-    entryPoints: [join(page, "calc.js"), join(page, "sw.js"), join(page, "page.css")],
+    entryPoints: [join(page, "sw.js"), join(page, "page.css")],
     outdir: site,
   }),
-  build({ ...common, entryPoints: [glue], outfile: join(site, "core.js") }),
 ]);

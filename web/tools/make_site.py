@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fills the page's templates from the windows' definitions and the program's identity.
 
-The scripts (the module's glue among them) and the style sheet are already in the site, minified
-by the bundler; release.py then names every file after its content and lists them for the
-service worker.
+The scripts (the module's glue bundled into page.js) and the style sheet are already in the
+site, minified by the bundler; release.py then names every file after its content and lists
+them for the service worker.
 
 The accessible names, descriptions and texts of the page's controls are those of the window's
 controls of the same name, read from the .ui files, so the page and the window cannot drift
@@ -99,7 +99,7 @@ def main():
             sys.exit(f"make_site.py: {match.group(0)} names nothing")
         return html.escape(value, quote=True)
 
-    # The glue (core.js) is in the site already, minified.
+    # The glue is in the site already, inside page.js.
     wasm = pathlib.Path(args.core).with_suffix(".wasm").read_bytes()
     (site / "core.wasm").write_bytes(wasm)
     (site / INLINE_CORE).write_text(
