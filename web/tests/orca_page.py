@@ -203,20 +203,20 @@ def check_error_box(listener, said):
     groups = [(cause, spoken) for cause, spoken in groups if spoken]
     focus = [spoken for cause, spoken in groups if cause == "focus"]
     shown = [spoken for cause, spoken in groups if cause == "added"]
-    check(
+    passed = check(
         focus == [FOCUS_SHAPE],
         "the OK button's focus speaks the box once, as %r: %r" % (FOCUS_SHAPE, groups),
     )
-    check(
+    passed &= check(
         all(spoken in ADDED_SHAPES for spoken in shown) and len(shown) <= added,
         "the box is presented whole only once for each of the %d times Chromium added it: %r"
         % (added, groups),
     )
-    check(
+    passed &= check(
         not [spoken for cause, spoken in groups if cause not in ERROR_BOX_CAUSES],
         "nothing else is said of the box: %r" % groups,
     )
-    if shown:
+    if passed and shown:
         known("the error box, added %d times by Chromium," % added, said)
 
 
@@ -228,12 +228,14 @@ def check_step(listener, key, level):
         if spoken
     ]
     expected = [(cause, [level]) for cause in STEP_SPOKEN[ENGINE]]
-    check(
-        groups == expected,
-        "%s says the level %s once for each of %s: %r"
-        % (key, level, " and ".join(STEP_SPOKEN[ENGINE]), groups),
-    )
-    if len(said) > 1:
+    if (
+        check(
+            groups == expected,
+            "%s says the level %s once for each of %s: %r"
+            % (key, level, " and ".join(STEP_SPOKEN[ENGINE]), groups),
+        )
+        and len(said) > 1
+    ):
         known("%s" % key, said)
 
 
@@ -263,7 +265,7 @@ def check_entry(listener, key, entered, left):
         after_entry = [i for i in spoken if i < before][-1]
         if selection_lost(lines[after_entry:before], left):
             expected = [entered, "Text unselected."]
-    check(
+    passed = check(
         rest == expected,
         "%s to %r says it once%s and nothing else: %r"
         % (
@@ -273,7 +275,7 @@ def check_entry(listener, key, entered, left):
             said,
         ),
     )
-    if len(expected) > 1:
+    if passed and len(expected) > 1:
         known("%s to %r" % (key, entered), said)
 
 
