@@ -5,6 +5,7 @@ by real X keys, and what Orca says read from its debug log. Run by orca.sh in a 
 
     usage: orca.py <path to pelmoro> <version it shows>
 """
+import datetime
 import os
 import re
 import subprocess
@@ -74,21 +75,20 @@ def run_checks(listener):
 
     # Insert is Orca's modifier: Insert+T tells the time, and nothing is calculated.
     listener.step()
-    late_before = late_key_answers()
+    keyed = len(program_output())
     keys("Insert+t")
     heard(listener, r"\b\d{1,2}[:.]\d{2}\b", "Insert+T tells the time")
     said = listener.settle(1.5)
     calculated = any("giorni" in line for line in said)
-    # Qt's bridge gives Orca 100 ms to claim a key (qspiapplicationadaptor.cpp) and hands the
-    # program every key Orca has not claimed by then, saying so on its output. On a busy machine
-    # Orca answers later, and the program gets the Insert (Calcola) and the T as well. That is
-    # Qt's rule, not the program's: only a calculation without a late answer is a fault here.
-    if calculated and late_key_answers() > late_before:
-        print(
-            "    known: Orca claimed Insert+T after Qt's 100 ms, so the program had it too: %r"
-            % said,
-            flush=True,
-        )
+    # Qt's bridge gives Orca 100 ms to claim a key (qspiapplicationadaptor.cpp) and, when the
+    # answer is late, prints QSpiApplication::keyEventError and hands the program every key it
+    # holds. On a busy machine Orca answers later, and the program gets the Insert (Calcola) and
+    # the T as well. That is Qt's rule, not the program's: a calculation is excused only where
+    # Orca's own log shows it answered this Insert after Qt's 100 ms and Qt said so at least
+    # 100 ms after it sent this very key.
+    late = late_insert(listener.log_since(), program_output()[keyed:])
+    if calculated and late:
+        print("    known: %s, so the program had it too: %r" % (late, said), flush=True)
     else:
         check(not calculated, "Insert+T calculated: %r" % said)
     # The stock is typed again, so that the steps below start from the same texts either way.
@@ -147,14 +147,58 @@ def run_checks(listener):
     listener.settle()
 
 
-def late_key_answers():
-    """How many keys Qt's bridge has handed the program so far because the screen reader did not
-    answer in time: Qt says so on the program's output."""
+# Qt's timeout for a screen reader's answer to a key, in milliseconds.
+KEY_ANSWER_MS = 100
+# The timestamps of the key events Qt sends to the accessibility bus are milliseconds since the
+# epoch, cut to 32 bits (Orca logs them as it gets them).
+STAMP = 1 << 32
+# What Qt prints as each message, in UTC, so that its times compare with the keys' stamps.
+MESSAGE_PATTERN = "%{time yyyy-MM-ddThh:mm:ss.zzz} %{message}"
+KEY_ERROR = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}) QSpiApplication::keyEventError")
+KEY_EVENT = re.compile(
+    r"KEYBOARD_EVENT:  type=ATSPI_KEY_PRESSED_EVENT\n(?:\s+\S+=.*\n)*?\s+event_string=\(Insert\)\n"
+    r"(?:\s+\S+=.*\n)*?\s+timestamp=(\d+)\n\s+time=([\d.]+)\n"
+)
+PROCESSED = re.compile(r"TOTAL PROCESSING TIME: ([\d.]+)")
+
+
+def program_output():
     try:
         with open(os.path.join(WORK, "pelmoro.log"), errors="replace") as log:
-            return log.read().count("QSpiApplication::keyEventError")
+            return log.read().splitlines()
     except FileNotFoundError:
-        return 0
+        return []
+
+
+def late_insert(orca_lines, program_lines):
+    """Why Qt handed the program an Insert press that Orca claimed, or None: Orca's log shows it
+    answered that press more than Qt's 100 ms after Qt sent it (its stamp), and Qt printed its
+    key error at least 100 ms after that very stamp."""
+    errors = []
+    for line in program_lines:
+        error = KEY_ERROR.match(line)
+        if error:
+            when = datetime.datetime.fromisoformat(error.group(1) + "+00:00")
+            errors.append(round(when.timestamp() * 1000) % STAMP)
+    log = "".join(orca_lines)
+    for press in KEY_EVENT.finditer(log):
+        stamp, seen = int(press.group(1)), float(press.group(2))
+        processed = PROCESSED.search(log, press.end())
+        answered = seen + (float(processed.group(1)) if processed else 0.0)
+        late_ms = (round(answered * 1000) - stamp) % STAMP
+        reported = [error for error in errors if (error - stamp) % STAMP >= KEY_ANSWER_MS]
+        # Both differences are taken modulo the stamp's 32 bits; a negative one shows as huge.
+        reported = [error for error in reported if (error - stamp) % STAMP < 60_000]
+        if KEY_ANSWER_MS < late_ms < 60_000 and reported:
+            return (
+                "Orca answered the Insert stamped %d after %d ms; Qt's key error %d ms after it"
+                % (
+                    stamp,
+                    late_ms,
+                    (reported[0] - stamp) % STAMP,
+                )
+            )
+    return None
 
 
 def run_and_close(program, listener):
@@ -174,7 +218,10 @@ def main():
     try:
         if any(line.startswith("Screen reader on") for line in utterances()):
             log = open(os.path.join(WORK, "pelmoro.log"), "w")
-            program = subprocess.Popen([PROGRAM], stdout=log, stderr=subprocess.STDOUT)
+            environment = dict(os.environ, QT_MESSAGE_PATTERN=MESSAGE_PATTERN, TZ="UTC")
+            program = subprocess.Popen(
+                [PROGRAM], stdout=log, stderr=subprocess.STDOUT, env=environment
+            )
             run_and_close(program, listener)
     finally:
         if program and program.poll() is None:

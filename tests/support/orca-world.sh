@@ -13,7 +13,8 @@
 #
 # A PID namespace needs root; a normal user gets one through a user namespace of their own
 # (`unshare --user --map-root-user`), which the kernel must allow
-# (kernel.unprivileged_userns_clone=1, the default on Debian). When the world's first process
+# (kernel.unprivileged_userns_clone=1, the default on Debian); where it is refused the test cannot
+# run, which fails it under CI and skips it elsewhere. When the world's first process
 # ends, or this script is killed (say, at ctest's deadline), the kernel ends every process left
 # in the world, so nothing is left running.
 #
@@ -28,8 +29,8 @@ if [ "${ORCA_WORLD_PID1:-}" != "$$" ]; then
     require_tools unshare
     isolate=(unshare --pid --fork --mount-proc --kill-child)
     [ "$(id -u)" -eq 0 ] || isolate=(unshare --user --map-root-user --pid --fork --mount-proc --kill-child)
-    "${isolate[@]}" true 2>/dev/null ||
-        skip "no PID namespace of its own: '${isolate[*]}' is refused here"
+    refused=$("${isolate[@]}" true 2>&1) ||
+        cannot_run "no PID namespace of its own: '${isolate[*]}' is refused here: $refused"
     # Inside, this script is the world's first process, pid 1.
     exec "${isolate[@]}" env ORCA_WORLD_PID1=1 "$0" "$@"
 fi

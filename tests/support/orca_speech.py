@@ -2,6 +2,7 @@
 started and stopped, what it has said read from its debug log (its "SPEECH OUTPUT" lines), and the
 real X keys a blind player presses (xdotool)."""
 
+import json
 import os
 import re
 import signal
@@ -48,25 +49,53 @@ def check(condition, what):
     return condition
 
 
-def utterances():
+def log_lines():
     try:
         with open(LOG, errors="replace") as log:
-            return [m.group(1) for m in map(SPOKEN.search, log) if m]
+            return log.readlines()
     except FileNotFoundError:
         return []
 
 
+def utterances():
+    return [m.group(1) for m in map(SPOKEN.search, log_lines()) if m]
+
+
+def presentations(lines, causes):
+    """What was said in these lines of the debug log, grouped by what made Orca say it: causes
+    names the log lines (regular expressions) that each start a group. A list of (cause, [what was
+    said]); what was said before the first such line has the cause None."""
+    markers = {name: re.compile(pattern) for name, pattern in causes.items()}
+    groups = [(None, [])]
+    for line in lines:
+        spoken = SPOKEN.search(line)
+        if spoken:
+            groups[-1][1].append(spoken.group(1))
+            continue
+        for name, marker in markers.items():
+            if marker.search(line):
+                groups.append((name, []))
+                break
+    return [group for group in groups if group[0] or group[1]]
+
+
 class Listener:
-    """What Orca has said since the last step."""
+    """What Orca has said since the last step, and what its debug log says of why."""
 
     def __init__(self):
         self.seen = 0
+        self.logged = 0
 
     def step(self):
-        self.seen = len(utterances())
+        lines = log_lines()
+        self.seen = sum(1 for line in lines if SPOKEN.search(line))
+        self.logged = len(lines)
 
     def since(self):
         return utterances()[self.seen :]
+
+    def log_since(self):
+        return log_lines()[self.logged :]
 
     def wait(self, wanted, seconds=DEADLINE):
         """The first utterance since the step that matches wanted (a regular expression)."""
@@ -111,12 +140,31 @@ def heard(listener, wanted, what, seconds=DEADLINE):
     return line
 
 
+def write_settings(prefs):
+    """Orca's own defaults, but for reading a page aloud from its top once it has loaded: Orca
+    then reads in browse mode and ignores the focus the page gives its first box, so that what is
+    typed next is taken for Orca's commands, or not, by a race between the page and Orca."""
+    os.makedirs(prefs, exist_ok=True)
+    with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
+        json.dump(
+            {
+                "general": {"sayAllOnLoad": False},
+                "pronunciations": {},
+                "keybindings": {},
+                "profiles": {"default": {"profile": ["Default", "default"]}},
+            },
+            settings,
+        )
+
+
 def start_orca():
     """Orca, once it has said it is on; check() has recorded a failure if it never does. In its
     own world no other Orca can stand in its way; should one all the same, its refusal is
     reported, not waited out."""
+    prefs = os.path.join(os.environ["HOME"], "orca")
+    write_settings(prefs)
     orca = subprocess.Popen(
-        ["/usr/bin/python3", "-c", ORCA, LOG, os.path.join(os.environ["HOME"], "orca")],
+        ["/usr/bin/python3", "-c", ORCA, LOG, prefs],
         stdout=open(os.path.join(WORK, "orca.out"), "w"),
         stderr=subprocess.STDOUT,
     )

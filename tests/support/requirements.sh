@@ -1,10 +1,20 @@
 # Shared by the real-program tests: each skips (exit 77, which ctest counts as skipped, not
 # failed) when something it needs is missing from this machine. scripts/test installs all of it.
+# Under CI (CI=true) a test that cannot run has failed: a skipped gate would look green.
 # shellcheck shell=bash
 
-skip() {
-    echo "SKIP: $* (scripts/test installs it)"
+# The test cannot run here, for the reason given: a failure under CI, a skip elsewhere.
+cannot_run() {
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: cannot run under CI: $*"
+        exit 1
+    fi
+    echo "SKIP: $*"
     exit 77
+}
+
+skip() {
+    cannot_run "$* (scripts/test installs it)"
 }
 
 # Programs on the PATH.
