@@ -31,5 +31,7 @@ function start() {
 setUpEntry();
 setUpErrorBox();
 setUpAbout();
-coreReady().then(start, showLoadFailure);
-watchForUpdates();
+// The service worker installs only once the core has started (or failed to): its install fetches
+// every file of the site, which would otherwise compete with the core's own download and
+// compilation on a slow phone's first visit.
+coreReady().then(start, showLoadFailure).finally(watchForUpdates);
