@@ -1,11 +1,12 @@
-// The page's figures, printed: the weight of the site, the time from a press of Ins to the
-// painted results for the benchmark's worst input, the time to a usable Calcola on a slow CPU,
-// and the four Lighthouse scores of the served page. Only the weight and the scores that do not hang on timing are held to their goals.
-import assert from "node:assert/strict";
-import { appendFileSync, writeFileSync } from "node:fs";
+// The page's figures, and whether they meet their goals: the weight of the site as a player
+// downloads it, the time from a press of Ins to the painted results for the worst input, the
+// time from the navigation to a usable Calcola with the CPU slowed four times (Lighthouse's
+// mobile profile), first visit and repeat visit, and the four Lighthouse scores of the served
+// page. A benchmark, not a test: its times hang on the machine, so it runs on its own
+// (bench/web.sh), and exits with 1 when a goal is missed.
+//   node bench/figures.mjs [rounds of the usable-Calcola figure, default 5]
 import { readdir, stat } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
 import * as chromeLauncher from "chrome-launcher";
 import lighthouse from "lighthouse";
 import {
@@ -18,16 +19,19 @@ import {
   openPage,
   results,
   startServer,
-} from "./support.mjs";
+} from "../tests/support.mjs";
 
-// Each figure goes to the test's output and, for scripts/test to show, to PELMORO_FIGURES_FILE.
-function report(line) {
-  console.log(line);
-  if (process.env.PELMORO_FIGURES_FILE)
-    appendFileSync(process.env.PELMORO_FIGURES_FILE, `${line}\n`);
+const ROUNDS = Number(process.argv[2] ?? 5);
+if (!Number.isInteger(ROUNDS) || ROUNDS < 1) throw new Error("usage: figures.mjs [rounds]");
+
+// The goals: the site's weight as downloaded, and a usable Calcola on a slow phone, in every
+// round, the first visit (nothing cached) and the repeat visit (the service worker's cache).
+const GOALS = { bytes: 150 * 1000, firstMs: 1000, repeatMs: 500, scores: 100 };
+const missed = [];
+function check(ok, what) {
+  if (!ok) missed.push(what);
 }
 
-let server;
 // The widest deficit at the slowest mines: the most passes a calculation can take.
 const WORST = [
   ...["-2147483648", "1", "2147483647"],
@@ -35,13 +39,6 @@ const WORST = [
   ...["-2147483648", "1", "2147483647"],
   "639",
 ];
-before(async () => {
-  if (process.env.PELMORO_FIGURES_FILE) writeFileSync(process.env.PELMORO_FIGURES_FILE, "");
-  server = await startServer();
-});
-after(async () => {
-  await server?.close();
-});
 
 // Served, a player's browser downloads every file but core-inline.js (the service worker keeps
 // them all); opened from disk, the page reads every file but core.wasm and the service worker's
@@ -49,95 +46,106 @@ after(async () => {
 const FROM_DISK_ONLY = new Set(["core-inline.js"]);
 const SERVED_ONLY = new Set(["core.wasm", "sw.js", "sw-files.js"]);
 
-test("the site weighs at most 150 KB uncompressed, as a player downloads it", async () => {
+async function weight() {
   const names = await readdir(SITE);
   const sizes = {};
   for (const name of names) {
     sizes[name] = (await stat(join(SITE, name))).size;
     console.log(`  ${name.padEnd(22)} ${String(sizes[name]).padStart(7)} bytes`);
   }
-  const weigh = (skipped) => {
+  const sum = (skipped) => {
     const kept = names.filter((name) => !skipped.has(name));
-    const total = kept.reduce((sum, name) => sum + sizes[name], 0);
-    return `${kept.length} files, ${total} bytes (${(total / 1024).toFixed(1)} KiB)`;
+    return [kept.length, kept.reduce((total, name) => total + sizes[name], 0)];
   };
-  const served = names.filter((name) => !FROM_DISK_ONLY.has(name));
-  const total = served.reduce((sum, name) => sum + sizes[name], 0);
-  report(`the site served: ${weigh(FROM_DISK_ONLY)}; opened from disk: ${weigh(SERVED_ONLY)}`);
-  assert.ok(total <= 150 * 1000, `${total} bytes`);
-});
+  const shown = ([files, bytes]) =>
+    `${files} files, ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB)`;
+  const served = sum(FROM_DISK_ONLY);
+  console.log(`the site served: ${shown(served)}; opened from disk: ${shown(sum(SERVED_ONLY))}`);
+  check(served[1] <= GOALS.bytes, `the site served weighs ${served[1]} bytes`);
+}
 
-test("from a press of Ins to the painted results, for the benchmark's worst input", async () => {
+async function insToPainted(server) {
   const browser = await launch();
-  const page = await openPage(await browser.newContext(), server.url);
-  await fillFields(page, WORST);
-  await page.evaluate(() => {
-    globalThis.paintTimes = [];
-    window.addEventListener(
-      "keydown",
-      (event) => {
-        if (event.key !== "Insert") return;
-        const pressed = performance.now();
-        // The frame's callbacks run before it is painted; a task queued from them runs after.
-        requestAnimationFrame(() =>
-          setTimeout(() => {
-            globalThis.paintTimes.push(performance.now() - pressed);
-          }),
-        );
-      },
-      true,
+  try {
+    const page = await openPage(await browser.newContext(), server.url);
+    await fillFields(page, WORST);
+    await page.evaluate(() => {
+      globalThis.paintTimes = [];
+      window.addEventListener(
+        "keydown",
+        (event) => {
+          if (event.key !== "Insert") return;
+          const pressed = performance.now();
+          // The frame's callbacks run before it is painted; a task queued from them runs after.
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              globalThis.paintTimes.push(performance.now() - pressed);
+            }),
+          );
+        },
+        true,
+      );
+    });
+    const presses = 30;
+    for (let press = 0; press < presses; press += 1) {
+      await page.keyboard.press("Insert");
+      await page.waitForFunction((count) => globalThis.paintTimes.length === count, press + 1);
+    }
+    const shown = (await results(page)).join(" ");
+    const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
+    const calculation = await page.evaluate((texts) => {
+      const byField = Object.fromEntries(
+        PelmoroCalc.facts.fields.map((name, at) => [name, texts[at]]),
+      );
+      const started = performance.now();
+      for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(byField);
+      return (performance.now() - started) / 100;
+    }, WORST);
+    console.log(
+      `worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
+        `Ins to painted results over ${presses} presses: median ${times[presses >> 1].toFixed(1)} ms, ` +
+        `slowest ${times[presses - 1].toFixed(1)} ms (one frame is 16.7 ms)`,
     );
-  });
-  const rounds = 30;
-  for (let round = 0; round < rounds; round += 1) {
-    await page.keyboard.press("Insert");
-    await page.waitForFunction((count) => globalThis.paintTimes.length === count, round + 1);
+    check(page.problems.length === 0, `the page reported ${page.problems.join("; ")}`);
+  } finally {
+    await browser.close();
   }
-  const shown = (await results(page)).join(" ");
-  const times = (await page.evaluate(() => globalThis.paintTimes)).sort((a, b) => a - b);
-  const calculation = await page.evaluate((texts) => {
-    const byField = Object.fromEntries(
-      PelmoroCalc.facts.fields.map((name, at) => [name, texts[at]]),
-    );
-    const started = performance.now();
-    for (let i = 0; i < 100; i += 1) PelmoroCalc.calculate(byField);
-    return (performance.now() - started) / 100;
-  }, WORST);
-  report(
-    `worst input (${shown}): the calculation alone ${(calculation * 1000).toFixed(0)} us; ` +
-      `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +
-      `slowest ${times[rounds - 1].toFixed(1)} ms (one frame is 16.7 ms)`,
-  );
-  assert.deepEqual(page.problems, []);
-  await browser.close();
-});
+}
 
-// From the start of the navigation to a Calcola that calculates, with the CPU slowed four times
-// (Lighthouse's mobile profile), in a fresh browser each round: the first visit (nothing cached)
-// and the next one (the service worker's cache). The page marks the moment itself (data-ready),
-// seen here by an observer installed before its scripts run, so polling adds nothing.
-test("from the navigation to a usable Calcola, with the CPU slowed 4×", async () => {
-  const rounds = 5;
+// From the start of the navigation to a Calcola that calculates, with the CPU slowed four times,
+// in a fresh browser each round: the first visit, then the repeat visit. The page marks the moment
+// itself (data-ready), seen by an observer installed before its scripts run. The wait for it is
+// one evaluation of the observer's promise over CDP: a wait of Playwright's own would first load
+// its helper script into the page, which took over 100 ms of the slowed main thread in the
+// middle of the page's start.
+async function usableCalcola(server) {
   const times = { first: [], repeat: [] };
-  for (let round = 0; round < rounds; round += 1) {
+  for (let round = 0; round < ROUNDS; round += 1) {
     const { context, close } = await launchPersistent();
     try {
       await context.addInitScript(() => {
-        new MutationObserver((_, observer) => {
-          if (document.documentElement?.dataset.ready !== "true") return;
-          globalThis.usableAt = performance.now();
-          observer.disconnect();
-        }).observe(document, { attributes: true, subtree: true });
+        globalThis.pelmoroUsable = new Promise((done) => {
+          new MutationObserver((_, observer) => {
+            if (document.documentElement?.dataset.ready !== "true") return;
+            observer.disconnect();
+            done(performance.now());
+          }).observe(document, { attributes: true, subtree: true });
+        });
       });
       const page = await context.newPage();
       const cdp = await context.newCDPSession(page);
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
       for (const visit of ["first", "repeat"]) {
-        await page.goto(server.url);
-        await page.waitForFunction(() => globalThis.usableAt !== undefined, null, {
+        await page.goto(server.url, { timeout: 60_000 });
+        const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
+          expression: "globalThis.pelmoroUsable",
+          awaitPromise: true,
+          returnByValue: true,
           timeout: 60_000,
         });
-        times[visit].push(await page.evaluate(() => globalThis.usableAt));
+        if (exceptionDetails) throw new Error(exceptionDetails.text);
+        times[visit].push(result.value);
+        // The repeat visit is the service worker's: it must have installed first.
         if (visit === "first")
           await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
       }
@@ -145,14 +153,24 @@ test("from the navigation to a usable Calcola, with the CPU slowed 4×", async (
       await close();
     }
   }
-  const median = (list) => list.sort((a, b) => a - b)[list.length >> 1].toFixed(0);
-  report(
-    `usable Calcola with the CPU slowed 4× (median of ${rounds}): first visit ` +
-      `${median(times.first)} ms, next visit ${median(times.repeat)} ms`,
+  const listed = (list) => list.map((ms) => ms.toFixed(0)).join(", ");
+  const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1].toFixed(0);
+  console.log(
+    `usable Calcola with the CPU slowed 4× over ${ROUNDS} rounds: first visit median ` +
+      `${median(times.first)} ms (${listed(times.first)}), repeat visit median ` +
+      `${median(times.repeat)} ms (${listed(times.repeat)})`,
   );
-});
+  check(
+    times.first.every((ms) => ms <= GOALS.firstMs),
+    `a first visit took more than ${GOALS.firstMs} ms`,
+  );
+  check(
+    times.repeat.every((ms) => ms <= GOALS.repeatMs),
+    `a repeat visit took more than ${GOALS.repeatMs} ms`,
+  );
+}
 
-test("Lighthouse: performance, accessibility, best practices and SEO of the served page", async () => {
+async function lighthouseScores(server) {
   const chrome = await chromeLauncher.launch({
     chromePath: CHROMIUM,
     chromeFlags: ["--headless=new", ...CHROMIUM_ARGS],
@@ -170,7 +188,7 @@ test("Lighthouse: performance, accessibility, best practices and SEO of the serv
         Math.round(category.score * 100),
       ]),
     );
-    report(
+    console.log(
       `Lighthouse ${lhr.lighthouseVersion}: ` +
         Object.entries(scores)
           .map(([id, score]) => `${id} ${score}`)
@@ -193,8 +211,27 @@ test("Lighthouse: performance, accessibility, best practices and SEO of the serv
           .map((item) => `${item.groupLabel} ${Math.round(item.duration)} ms`)
           .join(", "),
     );
-    for (const id of ["accessibility", "best-practices", "seo"]) assert.equal(scores[id], 100, id);
+    // The performance score hangs on the machine's speed; the others do not.
+    for (const id of ["accessibility", "best-practices", "seo"])
+      check(scores[id] === GOALS.scores, `Lighthouse ${id} ${scores[id]}`);
   } finally {
     await chrome.kill();
   }
-});
+}
+
+const server = await startServer();
+try {
+  await weight();
+  await insToPainted(server);
+  await usableCalcola(server);
+  await lighthouseScores(server);
+} finally {
+  await server.close();
+}
+if (missed.length > 0) {
+  console.log(`goals missed: ${missed.join("; ")}`);
+  process.exit(1);
+}
+console.log("every goal met");
+// Lighthouse's and the browsers' handles would keep node alive a while longer.
+process.exit(0);
