@@ -120,6 +120,7 @@ async function insToPainted(server) {
 // middle of the page's start.
 async function usableCalcola(server) {
   const times = { first: [], repeat: [] };
+  const steps = { first: [], repeat: [] };
   for (let round = 0; round < ROUNDS; round += 1) {
     const { context, close } = await launchPersistent();
     try {
@@ -145,6 +146,24 @@ async function usableCalcola(server) {
         });
         if (exceptionDetails) throw new Error(exceptionDetails.text);
         times[visit].push(result.value);
+        // Where the time went, read once the page is usable, so the reading costs it nothing.
+        steps[visit].push(
+          await page.evaluate(() => {
+            const [navigation] = performance.getEntriesByType("navigation");
+            const file = (name) =>
+              performance.getEntriesByType("resource").find((entry) => entry.name.endsWith(name));
+            const wasm = file("/core.wasm");
+            return {
+              html: navigation.responseEnd,
+              css: file("/page.css")?.responseEnd ?? NaN,
+              parsed: navigation.domInteractive,
+              painted: performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? NaN,
+              scripts: navigation.domContentLoadedEventStart,
+              wasmAsked: wasm?.startTime ?? NaN,
+              wasmHere: wasm?.responseEnd ?? NaN,
+            };
+          }),
+        );
         // The repeat visit is the service worker's: it must have installed first.
         if (visit === "first")
           await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
@@ -160,6 +179,15 @@ async function usableCalcola(server) {
       `${median(times.first)} ms (${listed(times.first)}), repeat visit median ` +
       `${median(times.repeat)} ms (${listed(times.repeat)})`,
   );
+  for (const visit of ["first", "repeat"]) {
+    const of = (step) => median(steps[visit].map((at) => at[step]));
+    console.log(
+      `  ${visit} visit, medians: the document ${of("html")} ms, page.css ${of("css")} ms, ` +
+        `parsed ${of("parsed")} ms, first paint ${of("painted")} ms, the scripts run by ` +
+        `${of("scripts")} ms, core.wasm asked for at ${of("wasmAsked")} ms and there at ` +
+        `${of("wasmHere")} ms, usable at ${median(times[visit])} ms`,
+    );
+  }
   check(
     times.first.every((ms) => ms <= GOALS.firstMs),
     `a first visit took more than ${GOALS.firstMs} ms`,
