@@ -112,16 +112,62 @@ async function insToPainted(server) {
   }
 }
 
+// Runs during() with Chromium's tracing on; resolves to its result and the trace's events.
+async function traced(cdp, during) {
+  const events = [];
+  const collect = ({ value }) => events.push(...value);
+  cdp.on("Tracing.dataCollected", collect);
+  await cdp.send("Tracing.start", {
+    categories: "toplevel,devtools.timeline,blink.user_timing",
+    transferMode: "ReportEvents",
+  });
+  const result = await during();
+  const complete = new Promise((done) => cdp.once("Tracing.tracingComplete", done));
+  await cdp.send("Tracing.end");
+  await complete;
+  cdp.off("Tracing.dataCollected", collect);
+  return { result, events };
+}
+
+// The time the page's main thread ran (its CPU time, not the clock's: on a busy machine the
+// clock also counts the time other programs had the core) from the start of the navigation to
+// url until usableMs later.
+function mainThreadMs(events, url, usableMs) {
+  const start = events
+    .filter(
+      (event) =>
+        event.name === "navigationStart" &&
+        event.args?.data?.isLoadingMainFrame &&
+        event.args.data.documentLoaderURL?.startsWith(url),
+    )
+    .at(-1);
+  if (!start) return NaN;
+  const end = start.ts + usableMs * 1000;
+  const tasks = events.filter(
+    (event) =>
+      event.pid === start.pid &&
+      event.tid === start.tid &&
+      event.ph === "X" &&
+      event.name === "ThreadControllerImpl::RunTask" &&
+      event.ts >= start.ts &&
+      event.ts < end,
+  );
+  return tasks.reduce((sum, task) => sum + (task.tdur ?? task.dur), 0) / 1000;
+}
+
 // From the start of the navigation to a Calcola that calculates, with the CPU slowed four times,
 // in a fresh browser each round: the first visit, then the repeat visit. The page marks the moment
 // itself (data-ready), seen by an observer installed before its scripts run. The wait for it is
 // one evaluation of the observer's promise over CDP: a wait of Playwright's own would first load
 // its helper script into the page, which took over 100 ms of the slowed main thread in the
-// middle of the page's start.
+// middle of the page's start. One more round, traced and not counted, measures the main thread's
+// own time, which hangs far less on how busy the machine is.
 async function usableCalcola(server) {
   const times = { first: [], repeat: [] };
   const steps = { first: [], repeat: [] };
-  for (let round = 0; round < ROUNDS; round += 1) {
+  const mainThread = {};
+  for (let round = 0; round <= ROUNDS; round += 1) {
+    const tracing = round === ROUNDS;
     const { context, close } = await launchPersistent();
     try {
       await context.addInitScript(() => {
@@ -137,15 +183,25 @@ async function usableCalcola(server) {
       const cdp = await context.newCDPSession(page);
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
       for (const visit of ["first", "repeat"]) {
-        await page.goto(server.url, { timeout: 60_000 });
-        const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
-          expression: "globalThis.pelmoroUsable",
-          awaitPromise: true,
-          returnByValue: true,
-          timeout: 60_000,
-        });
-        if (exceptionDetails) throw new Error(exceptionDetails.text);
-        times[visit].push(result.value);
+        const visitPage = async () => {
+          await page.goto(server.url, { timeout: 60_000 });
+          const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
+            expression: "globalThis.pelmoroUsable",
+            awaitPromise: true,
+            returnByValue: true,
+            timeout: 60_000,
+          });
+          if (exceptionDetails) throw new Error(exceptionDetails.text);
+          return result.value;
+        };
+        if (tracing) {
+          const { result: usableMs, events } = await traced(cdp, visitPage);
+          mainThread[visit] = mainThreadMs(events, server.url, usableMs);
+          if (visit === "first")
+            await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+          continue;
+        }
+        times[visit].push(await visitPage());
         // Where the time went, read once the page is usable, so the reading costs it nothing.
         steps[visit].push(
           await page.evaluate(() => {
@@ -185,7 +241,8 @@ async function usableCalcola(server) {
       `  ${visit} visit, medians: the document ${of("html")} ms, page.css ${of("css")} ms, ` +
         `parsed ${of("parsed")} ms, first paint ${of("painted")} ms, the scripts run by ` +
         `${of("scripts")} ms, core.wasm asked for at ${of("wasmAsked")} ms and there at ` +
-        `${of("wasmHere")} ms, usable at ${median(times[visit])} ms`,
+        `${of("wasmHere")} ms, usable at ${median(times[visit])} ms; the main thread's own ` +
+        `time until then, in a traced round: ${mainThread[visit].toFixed(0)} ms`,
     );
   }
   check(
