@@ -6,7 +6,7 @@
 #   bench/web.sh [build directory, default build/web] [rounds, default 5]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/web}
+build=$(cd "${1:-$root/build/web}" && pwd)
 rounds=${2:-5}
 cmake --build "$build" --target site
 cd "$root/web"
