@@ -4,13 +4,22 @@ import { setUpArrows } from "./arrows.js";
 import { describeLevel, isTypeable, leaveLevel, setLevel, stepLevel } from "./calc.js";
 import { isDialogOpen } from "./dialogs.js";
 
-// What a level control accepts when typed (the rules' typing filter), with the locale's decimal
-// separator.
-const decimalSeparator =
-  new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal")?.value ?? ".";
+// The locale's decimal separator, found when first needed. A page's first Intl.NumberFormat loads
+// the locale's number data, which on a slow phone costs more than all the rest of the start-up
+// (a quarter of a second and more with the CPU slowed four times), so it is not made before the
+// form is usable: once it is, the browser's first idle moment makes it, before a key is typed.
+let separator = null;
+function decimalSeparator() {
+  separator ??=
+    new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === "decimal")?.value ??
+    ".";
+  return separator;
+}
+
+// What a level control accepts when typed (the rules' typing filter), with that separator.
 const TYPING = new Set(["insertText", "insertCompositionText", "insertReplacementText"]);
 const refused = (event) =>
-  TYPING.has(event.inputType) && event.data !== null && !isTypeable(event.data, decimalSeparator);
+  TYPING.has(event.inputType) && event.data !== null && !isTypeable(event.data, decimalSeparator());
 
 // Chromium's and WebKit's accessibility trees hold a range's numbers as 32-bit floats, which are
 // exact only up to 2^24 in size: 2147483647, the top of a level without limits, would reach a
@@ -96,6 +105,9 @@ export function setUpLevels(inputs) {
     control.listen();
     control.describe();
   });
+  // WebKit has no requestIdleCallback; a short timer lets the usable form be painted first.
+  const idle = globalThis.requestIdleCallback ?? ((call) => setTimeout(call, 50));
+  idle(decimalSeparator);
 }
 
 // The level control of a box, or undefined for a box that is none.

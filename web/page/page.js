@@ -24,5 +24,7 @@ document.documentElement.dataset.started = "";
 setUpEntry();
 setUpErrorBox();
 setUpAbout();
-ready.then(start, showLoadFailure);
-watchForUpdates();
+// The service worker installs only once the core has started (or failed to): its install fetches
+// every file of the site, which would otherwise compete with the core's own download and
+// compilation on a slow phone's first visit.
+ready.then(start, showLoadFailure).finally(watchForUpdates);
