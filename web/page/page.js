@@ -19,7 +19,7 @@ function start() {
   document.documentElement.dataset.ready = "true";
 }
 
-// The page's script has run: the document's own message that its files did not load stays hidden.
+// The script has run: the document's message that its files did not load stays hidden.
 document.documentElement.dataset.started = "";
 setUpEntry();
 setUpErrorBox();

@@ -66,9 +66,11 @@ ${maxAge === null ? "" : `    add_header Cache-Control "max-age=${maxAge}" alway
   const child = spawn(NGINX, ["-e", join(home, "error.log"), "-p", home, "-c", "nginx.conf"], {
     stdio: ["ignore", "inherit", "inherit"],
   });
-  const exited = new Promise((done) =>
-    child.once("exit", (code, signal) => done({ code, signal })),
-  );
+  // A missing nginx fails the test with its reason, as it would under CI.
+  const exited = new Promise((done) => {
+    child.once("exit", (code, signal) => done({ code, signal }));
+    child.once("error", (error) => done({ code: `${NGINX}: ${error.message}` }));
+  });
   const failed = exited.then(({ code }) => {
     throw new Error(`nginx ended (${code}) before it served`);
   });
