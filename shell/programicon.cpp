@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QIconEngine>
 #include <QImageReader>
-#include <QtEndian>
 #include <QPainter>
 #include <QPixmap>
+#include <QtEndian>
 
 #include <algorithm>
 #include <map>
