@@ -588,15 +588,18 @@ void TestUnit1::controls()
 
     QWidget *widget = control(name);
     QCOMPARE(QByteArray(widget->metaObject()->className()), kind);
-    QCOMPARE(widget->parentWidget(), m_form->centralWidget());
+    // In the client area, in the box that keeps the controls' layout together.
+    QWidget *client = m_form->centralWidget();
+    QVERIFY(client->isAncestorOf(widget));
+    const QPoint place = widget->mapTo(client, QPoint(0, 0));
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         // A label keeps its place and sizes itself to its text in whatever face stands in.
-        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(place, geometry.topLeft());
         QCOMPARE(label->size(), label->sizeHint());
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
         QVERIFY(label->height() >= label->fontMetrics().height());
     } else {
-        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(QRect(place, widget->size()), geometry);
     }
     QVERIFY(widget->isVisible());
     QVERIFY(widget->isEnabled());
@@ -885,9 +888,12 @@ void TestUnit1::statusBarAndMenusAtTheDesktopsFont()
     QWidget *client = m_form->centralWidget();
     QCOMPARE(client->height(), 345);
     QCOMPARE(client->geometry().bottom() + 1, bar->y());
-    const QPoint mp = control(QStringLiteral("mp"))->pos();
-    QCOMPARE(control(QStringLiteral("dr"))->pos() - mp, QPoint(349 - 85, 161 - 48));
-    QCOMPARE(control(QStringLiteral("mmm"))->pos() - mp, QPoint(113 - 85, 304 - 48));
+    const auto placeOf = [this, client](const char *name) {
+        return control(QLatin1String(name))->mapTo(client, QPoint(0, 0));
+    };
+    const QPoint mp = placeOf("mp");
+    QCOMPARE(placeOf("dr") - mp, QPoint(349 - 85, 161 - 48));
+    QCOMPARE(placeOf("mmm") - mp, QPoint(113 - 85, 304 - 48));
     const int left = mp.x() - 85;
     QVERIFY2(std::abs(left - (client->width() - 473 - left)) <= 1,
              qPrintable(QStringLiteral("%1 pixels left of the layout in a client area %2 wide")
