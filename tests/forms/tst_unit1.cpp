@@ -10,6 +10,7 @@
 #include "widgets/edit.h"
 #include "widgets/image.h"
 #include "widgets/spinedit.h"
+#include "widgets/styles.h"
 #include "widgets/xibutton.h"
 
 #include <QAccessible>
@@ -30,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWindow>
 #include <QtTest>
 
@@ -881,6 +883,20 @@ void TestUnit1::statusBarAndMenusAtTheDesktopsFont()
                                 .arg(free.width())
                                 .arg(free.height())));
         QVERIFY(bar->rect().contains(panel->geometry()));
+        // And all of it inside the panel's sunken frame, clear of its lines: a text that runs
+        // onto them shows its lowest row (g, p, the comma) cut by the frame's shadow.
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect inside = panel->contentsRect();
+        const QRect insideDevice(
+            QPoint(int(std::ceil(inside.left() * ratio)), int(std::ceil(inside.top() * ratio))),
+            QPoint(int((inside.right() + 1) * ratio) - 1, int((inside.bottom() + 1) * ratio) - 1));
+        QVERIFY2(insideDevice.contains(ink),
+                 qPrintable(QStringLiteral("%1: ink rows %2 to %3, inside the frame %4 to %5")
+                                .arg(panel->text())
+                                .arg(ink.top())
+                                .arg(ink.bottom())
+                                .arg(insideDevice.top())
+                                .arg(insideDevice.bottom())));
     }
     QVERIFY(control(QStringLiteral("StatusBar1Panel0"))->width() >= 300);
     // The controls keep their layout, 473 x 345 pixels, in the middle of a window widened for the
@@ -981,6 +997,26 @@ void TestUnit1::boxesShowWholeNumbers()
     };
     for (const Box &box : boxes) {
         TEdit *field = edit(QLatin1String(box.name));
+        // The room the box gives its text, asked of its style as the box asks: all but
+        // kEditFrameInset pixels a side, however the style pads. A style's padding would leave
+        // less, and a longer text, a larger face or another scale would be cut.
+        QStyleOptionFrame frame;
+        frame.initFrom(field);
+        frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+        frame.state |= QStyle::State_Sunken;
+        const QRect room =
+            field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+        const QRect least = field->rect().adjusted(kEditFrameInset, kEditFrameInset,
+                                                   -kEditFrameInset, -kEditFrameInset);
+        QVERIFY2(room.contains(least),
+                 qPrintable(QStringLiteral("%1 gives its text %2,%3 %4 x %5 of its %6 x %7")
+                                .arg(QLatin1String(box.name))
+                                .arg(room.x())
+                                .arg(room.y())
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(field->width())
+                                .arg(field->height())));
         QPalette palette = field->palette();
         palette.setColor(QPalette::Text, Qt::red);
         field->setPalette(palette);
