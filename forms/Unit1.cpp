@@ -253,6 +253,8 @@ void TForm1::setupTabOrder()
 void TForm1::setupConnections()
 {
     connect(Calcola1, &QAction::triggered, this, guarded(this, &TForm1::Calcola1Click));
+    // A screen reader tells the menu's Ins with the button that does the same.
+    XiButton1->setCommandKeys(Calcola1->shortcut());
     connect(XiButton1, &TXiButton::clicked, this, guarded(this, &TForm1::Calcola1Click));
     connect(Esci1, &QAction::triggered, this, guarded(this, &TForm1::Esci1Click));
     connect(About1, &QAction::triggered, this, guarded(this, &TForm1::About1Click));

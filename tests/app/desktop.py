@@ -466,6 +466,11 @@ def run_checks(program, busy):
         if check(item is not None, "menu item %s found" % name):
             said = item.queryAction().getKeyBinding(0)
             check(said == binding, "menu item %s reads keys %r, not %r" % (name, said, binding))
+    # And with the Calcola button, the key that runs it from anywhere in the window.
+    button = find(app, "Calcola", pyatspi.ROLE_PUSH_BUTTON)
+    if check(button is not None, "the Calcola button found"):
+        said = button.queryAction().getKeyBinding(0)
+        check(said == "Ins", "the Calcola button reads keys %r, not 'Ins'" % said)
     for name in ("Metallo", "Cristallo", "Deuterio"):
         picture = find(app, name, pyatspi.ROLE_IMAGE)
         check(

@@ -308,6 +308,7 @@ private slots:
     void boxesShowWholeNumbers();
     void menu_data();
     void menu();
+    void calcolaButtonTellsItsKey();
 
     void focusStartsInMp();
     void tabWalk_data();
@@ -1145,6 +1146,31 @@ void TestUnit1::menu()
     QVERIFY(actions);
     QCOMPARE(actions->actionNames().size(), 1);
     QCOMPARE(actions->keyBindingsForAction(actions->actionNames().constFirst()), keyBinding);
+}
+
+// A screen reader on the Calcola button hears the key that runs the calculation from anywhere in
+// the window, and the button presses through the accessibility layer as by a click.
+void TestUnit1::calcolaButtonTellsItsKey()
+{
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(control(QStringLiteral("XiButton1")));
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Calcola"));
+    QAccessibleActionInterface *actions = button->actionInterface();
+    QVERIFY(actions);
+    const QString press = QAccessibleActionInterface::pressAction();
+    QCOMPARE(actions->actionNames().constFirst(), press);
+    QCOMPARE(actions->keyBindingsForAction(press), QStringList{QStringLiteral("Ins")});
+
+    // The worked example: 500 crystal, a level-5 mine, 10000 wanted.
+    edit(QStringLiteral("kp"))->setText(QStringLiteral("500"));
+    spin(QStringLiteral("kpo"))->setValue(5);
+    edit(QStringLiteral("kr"))->setText(QStringLiteral("10000"));
+    actions->doAction(press);
+    QCOMPARE(edit(QStringLiteral("kgg"))->text(), QStringLiteral("2"));
+    QCOMPARE(edit(QStringLiteral("khh"))->text(), QStringLiteral("7"));
+    QCOMPARE(edit(QStringLiteral("kmm"))->text(), QStringLiteral("33"));
 }
 
 void TestUnit1::focusStartsInMp()
