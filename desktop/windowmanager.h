@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+class QIcon;
 class QWidget;
 
 // What the window manager and the X server are told and asked, beyond Qt's window flags. One
@@ -41,3 +42,16 @@ constexpr int kFrameExtentsWaitMs = 2000;
 // size, mapped or not. Empty where the window system does not tell (Wayland keeps every client's
 // windows to itself).
 std::vector<QPoint> placesOfOtherCopies(QWidget *window);
+
+// Gives the program's windows icon. On X11 only mainWindow carries it, in its _NET_WM_ICON at
+// the kWindowIconSizes, converted once and written once for each native window it gets; the
+// dialogs, transient for it and in its window group, carry none of their own, so opening one
+// sends no icon to the X server. Elsewhere (Wayland, the offscreen platform, a build without the
+// X11 part) icon becomes the application's, which every window takes.
+void giveProgramIcon(QWidget *mainWindow, const QIcon &icon);
+
+// The sizes in the main window's _NET_WM_ICON, in pixels: a taskbar or title bar draws 16 to 32
+// (32 to 64 at 200 %), a window switcher 48 to 128, and a window manager scales the nearest
+// larger one down. The larger sizes a software centre or a dock shows come from the icon theme,
+// through the desktop file, and never from the window.
+constexpr int kWindowIconSizes[] = {16, 32, 48, 64, 128};

@@ -1,8 +1,11 @@
 #include "desktop/windowmanager.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+
 // The window manager is told and asked nothing: the windows keep the hints Qt gives them, held
 // keys repeat as the X server reports them, centring counts no frame before Qt knows it, and no
-// other copy of a window is ever seen.
+// other copy of a window is ever seen. The icon is the application's, for every window.
 
 void useDetectableAutoRepeat() {}
 
@@ -16,4 +19,9 @@ std::optional<QMargins> announcedFrameMargins(QWidget *)
 std::vector<QPoint> placesOfOtherCopies(QWidget *)
 {
     return {};
+}
+
+void giveProgramIcon(QWidget *, const QIcon &icon)
+{
+    QGuiApplication::setWindowIcon(icon);
 }

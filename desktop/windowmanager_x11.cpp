@@ -3,8 +3,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,8 +23,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +53,7 @@ struct Atoms
     xcb_atom_t motifHints = XCB_ATOM_NONE;
     xcb_atom_t clientList = XCB_ATOM_NONE;
     xcb_atom_t pid = XCB_ATOM_NONE;
+    xcb_atom_t icon = XCB_ATOM_NONE;
 };
 
 const Atoms &atoms(xcb_connection_t *connection)
@@ -55,7 +61,8 @@ const Atoms &atoms(xcb_connection_t *connection)
     static const Atoms found = [connection] {
         constexpr std::array names{
             "_NET_SUPPORTED",  "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
-            "_MOTIF_WM_HINTS", "_NET_CLIENT_LIST",   "_NET_WM_PID"};
+            "_MOTIF_WM_HINTS", "_NET_CLIENT_LIST",   "_NET_WM_PID",
+            "_NET_WM_ICON"};
         std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
         for (std::size_t i = 0; i < names.size(); ++i) {
             const auto length =
@@ -68,7 +75,7 @@ const Atoms &atoms(xcb_connection_t *connection)
                 xcb_intern_atom_reply(connection, cookies[i], nullptr));
             values[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         }
-        return Atoms{values[0], values[1], values[2], values[3], values[4], values[5]};
+        return Atoms{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
     }();
     return found;
 }
@@ -78,24 +85,39 @@ xcb_window_t rootWindow(xcb_connection_t *connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// The 32-bit values of a property, or nothing when it is missing or of another type.
-ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t *connection, xcb_window_t window,
-                                            xcb_atom_t name, xcb_atom_t type)
+xcb_get_property_cookie_t askForProperty(xcb_connection_t *connection, xcb_window_t window,
+                                         xcb_atom_t name, xcb_atom_t type)
 {
-    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, name, type, 0, 1024), nullptr));
+    return xcb_get_property(connection, 0, window, name, type, 0, 1024);
+}
+
+// The 32-bit values of a property asked for, or nothing when it is missing or of another type.
+ReplyPtr<xcb_get_property_reply_t> values32(xcb_connection_t *connection,
+                                            xcb_get_property_cookie_t asked, xcb_atom_t type)
+{
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, asked, nullptr));
     if (!reply || reply->format != 32 || reply->type != type)
         return nullptr;
     return reply;
 }
 
-// A window's WM_CLASS, instance and class name with their terminating zeros; empty when missing.
-QByteArray windowClass(xcb_connection_t *connection, xcb_window_t window)
+ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t *connection, xcb_window_t window,
+                                            xcb_atom_t name, xcb_atom_t type)
 {
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
-        nullptr));
+    return values32(connection, askForProperty(connection, window, name, type), type);
+}
+
+xcb_get_property_cookie_t askForClass(xcb_connection_t *connection, xcb_window_t window)
+{
+    return xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+}
+
+// A window's WM_CLASS asked for, instance and class name with their terminating zeros; empty when
+// missing.
+QByteArray windowClass(xcb_connection_t *connection, xcb_get_property_cookie_t asked)
+{
+    const ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, asked, nullptr));
     if (!reply || reply->format != 8)
         return {};
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -186,6 +208,134 @@ void requestFrameExtents(xcb_connection_t *connection, xcb_window_t window)
     qGuiApp->removeNativeEventFilter(&watch);
 }
 
+// The window manager's list of the windows it manages, asked for; the answer is read by
+// topLevelWindows.
+xcb_get_property_cookie_t askForClientList(xcb_connection_t *connection)
+{
+    return askForProperty(connection, rootWindow(connection), atoms(connection).clientList,
+                          XCB_ATOM_WINDOW);
+}
+
+// The managed windows, or without a window manager's list the root's children.
+std::vector<xcb_window_t> topLevelWindows(xcb_connection_t *connection,
+                                          xcb_get_property_cookie_t clientList)
+{
+    if (const auto list = values32(connection, clientList, XCB_ATOM_WINDOW)) {
+        const auto windows = values(list.get());
+        return {windows.begin(), windows.end()};
+    }
+    const ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, rootWindow(connection)), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// What makes a window another copy of ours: our class, another process, our size in device
+// pixels.
+struct CopyTraits
+{
+    QByteArray windowClass;
+    std::uint32_t ownPid;
+    QSize size;
+};
+
+// The four questions that tell whether a window is a copy and where it is, sent without waiting.
+struct CandidateQuestions
+{
+    xcb_get_property_cookie_t windowClass;
+    xcb_get_property_cookie_t pid;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+};
+
+CandidateQuestions askAbout(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_window_t root = rootWindow(connection);
+    return {askForClass(connection, window),
+            askForProperty(connection, window, atoms(connection).pid, XCB_ATOM_CARDINAL),
+            xcb_get_geometry(connection, window),
+            xcb_translate_coordinates(connection, window, root, 0, 0)};
+}
+
+// The top-left corner of the client area in device pixels where the window asked about is a copy;
+// every answer is collected, so that none is left waiting in the connection.
+std::optional<QPoint> placeOfCopy(xcb_connection_t *connection, const CandidateQuestions &asked,
+                                  const CopyTraits &copy)
+{
+    const QByteArray windowClassOf = windowClass(connection, asked.windowClass);
+    const auto pid = values32(connection, asked.pid, XCB_ATOM_CARDINAL);
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, asked.geometry, nullptr));
+    const ReplyPtr<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(connection, asked.origin, nullptr));
+    // This program's own windows are not copies (its About box has the same class).
+    const bool ours = pid && !values(pid.get()).empty() && values(pid.get())[0] == copy.ownPid;
+    if (windowClassOf != copy.windowClass || ours || !geometry || !origin ||
+        QSize(geometry->width, geometry->height) != copy.size)
+        return std::nullopt;
+    return QPoint(origin->dst_x, origin->dst_y);
+}
+
+// _NET_WM_ICON's value: for each size its width, its height and its pixels row by row, each a
+// 32-bit ARGB value (which QImage::Format_ARGB32 holds in the machine's own byte order, as a
+// 32-bit property is sent).
+std::vector<std::uint32_t> iconProperty(const QIcon &icon)
+{
+    std::vector<std::uint32_t> data;
+    for (const int size : kWindowIconSizes) {
+        const QImage image =
+            icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            continue;
+        data.push_back(static_cast<std::uint32_t>(image.width()));
+        data.push_back(static_cast<std::uint32_t>(image.height()));
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *row = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
+            data.insert(data.end(), row, row + image.width());
+        }
+    }
+    return data;
+}
+
+// Writes the icon on the main window each time it gets a native window: Qt writes none, as the
+// application has no icon, and the property goes with the window it was written on.
+class IconKeeper : public QObject
+{
+public:
+    IconKeeper(QWidget *window, const QIcon &icon) : QObject(window), m_icon(icon) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Before the window is mapped, so that the window manager has the icon from the start.
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            write(static_cast<QWidget *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void write(QWidget *window)
+    {
+        xcb_connection_t *connection = x11Connection();
+        const auto native = static_cast<xcb_window_t>(window->winId());
+        if (!connection || native == m_written)
+            return;
+        if (m_data.empty())
+            m_data = iconProperty(m_icon);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, atoms(connection).icon,
+                            XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(m_data.size()),
+                            m_data.data());
+        xcb_flush(connection);
+        m_written = native;
+    }
+
+    const QIcon m_icon;
+    std::vector<std::uint32_t> m_data; // made at the first showing
+    xcb_window_t m_written = XCB_WINDOW_NONE;
+};
+
 } // namespace
 
 void useDetectableAutoRepeat()
@@ -246,46 +396,36 @@ std::vector<QPoint> placesOfOtherCopies(QWidget *window)
     if (!connection)
         return {};
     const auto own = static_cast<xcb_window_t>(window->winId());
-    const QByteArray ownClass = windowClass(connection, own);
-    if (ownClass.isEmpty())
-        return {};
-    const xcb_window_t root = rootWindow(connection);
-    const Atoms &names = atoms(connection);
-    // The window manager's list of the windows it manages; without one, the top-level windows
-    // are the root's children.
-    std::vector<xcb_window_t> candidates;
-    if (const auto list = property(connection, root, names.clientList, XCB_ATOM_WINDOW)) {
-        const auto windows = values(list.get());
-        candidates.assign(windows.begin(), windows.end());
-    } else {
-        const ReplyPtr<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
-        if (tree) {
-            const xcb_window_t *children = xcb_query_tree_children(tree.get());
-            candidates.assign(children, children + xcb_query_tree_children_length(tree.get()));
-        }
-    }
     const qreal ratio = window->devicePixelRatioF();
-    const QSize size = (QSizeF(window->size()) * ratio).toSize();
-    const auto ownPid = static_cast<std::uint32_t>(QCoreApplication::applicationPid());
-    std::vector<QPoint> places;
+    const auto ownClass = askForClass(connection, own);
+    const auto clients = askForClientList(connection);
+    const CopyTraits copy{windowClass(connection, ownClass),
+                          static_cast<std::uint32_t>(QCoreApplication::applicationPid()),
+                          (QSizeF(window->size()) * ratio).toSize()};
+    const std::vector<xcb_window_t> candidates = topLevelWindows(connection, clients);
+    if (copy.windowClass.isEmpty())
+        return {};
+    // Every question about every window first, then the answers: one round trip for them all.
+    std::vector<CandidateQuestions> asked;
+    asked.reserve(candidates.size());
     for (const xcb_window_t candidate : candidates) {
-        if (candidate == own || windowClass(connection, candidate) != ownClass)
-            continue;
-        // This program's own windows are not copies (its About box has the same class).
-        if (const auto pid = property(connection, candidate, names.pid, XCB_ATOM_CARDINAL);
-            pid && !values(pid.get()).empty() && values(pid.get())[0] == ownPid)
-            continue;
-        const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, candidate), nullptr));
-        if (!geometry || QSize(geometry->width, geometry->height) != size)
-            continue;
-        const ReplyPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, candidate, root, 0, 0), nullptr));
-        if (!origin)
-            continue;
-        places.emplace_back(static_cast<int>(std::lround(origin->dst_x / ratio)),
-                            static_cast<int>(std::lround(origin->dst_y / ratio)));
+        if (candidate != own)
+            asked.push_back(askAbout(connection, candidate));
+    }
+    std::vector<QPoint> places;
+    for (const CandidateQuestions &questions : asked) {
+        if (const auto origin = placeOfCopy(connection, questions, copy))
+            places.emplace_back(static_cast<int>(std::lround(origin->x() / ratio)),
+                                static_cast<int>(std::lround(origin->y() / ratio)));
     }
     return places;
+}
+
+void giveProgramIcon(QWidget *mainWindow, const QIcon &icon)
+{
+    if (!x11Connection()) {
+        QGuiApplication::setWindowIcon(icon);
+        return;
+    }
+    mainWindow->installEventFilter(new IconKeeper(mainWindow, icon));
 }

@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -202,17 +204,27 @@ void TForm1::setupGeometry()
 
     // The client area below the menu bar is 473 x 364 pixels, the status bar's 19 included,
     // where the desktop's status-bar font fits them; a larger font makes the bar taller and wider.
-    centralwidget->setFixedSize(473, 345);
+    centreControls();
     StatusBar1->setFixedHeight(statusBarHeight());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    // A window widened for the status bar keeps the controls in its middle, as laid out.
-    if (const int extra = width() - centralwidget->width(); extra > 0) {
-        centralwidget->setFixedWidth(width());
-        for (QWidget *control :
-             centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            control->move(control->pos() + QPoint(extra / 2, 0));
+}
+
+void TForm1::centreControls()
+{
+    // The controls are placed to the pixel in 473 x 345. They go into a box of that size, which
+    // the client area's layout keeps in its middle when the status bar widens the window.
+    auto *controls = new QWidget(centralwidget);
+    controls->setFixedSize(473, 345);
+    for (QWidget *control :
+         centralwidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control != controls)
+            control->setParent(controls);
     }
+    auto *centring = new QHBoxLayout(centralwidget);
+    centring->setContentsMargins(QMargins());
+    centring->addWidget(controls, 0, Qt::AlignCenter);
+    centralwidget->setFixedHeight(345);
 }
 
 auto TForm1::tabOrder() const
@@ -241,6 +253,8 @@ void TForm1::setupTabOrder()
 void TForm1::setupConnections()
 {
     connect(Calcola1, &QAction::triggered, this, guarded(this, &TForm1::Calcola1Click));
+    // A screen reader tells the menu's Ins with the button that does the same.
+    XiButton1->setCommandKeys(Calcola1->shortcut());
     connect(XiButton1, &TXiButton::clicked, this, guarded(this, &TForm1::Calcola1Click));
     connect(Esci1, &QAction::triggered, this, guarded(this, &TForm1::Esci1Click));
     connect(About1, &QAction::triggered, this, guarded(this, &TForm1::About1Click));
@@ -367,8 +381,13 @@ void TForm1::Esci1Click()
 
 void TForm1::About1Click()
 {
-    if (!Aboutdialog)
+    if (!Aboutdialog) {
         Application->CreateForm(Aboutdialog);
+        // Transient for this window, as a dialog that belongs to it: the window manager keeps it
+        // above this one and shows this window's icon on it, which it has none of its own.
+        Aboutdialog->winId();
+        Aboutdialog->windowHandle()->setTransientParent(windowHandle());
+    }
     Aboutdialog->exec();
     // The window goes on where the user left it, also where the platform does not hand the
     // activation back by itself.

@@ -31,6 +31,7 @@ private:
     void setupStatusBar();
     int statusBarHeight();
     void setupGeometry();
+    void centreControls();
     void setupTabOrder();
     void setupConnections();
 

@@ -4,13 +4,11 @@
 #include "identity/version.h"
 #include "shell/errorbox.h"
 #include "shell/insertrouting.h"
+#include "shell/programicon.h"
 #include "shell/translations.h"
 #include "widgets/accessibility.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QIcon>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QtGlobal>
@@ -20,25 +18,6 @@
 #include <utility>
 
 TApplication *Application = nullptr;
-
-namespace {
-
-// The program's icon at every size it is drawn at, so that a title bar, a taskbar or a switcher
-// at any scale takes the size it needs instead of blowing up a small one. On X11 every size goes
-// into the window's _NET_WM_ICON.
-QIcon programIcon()
-{
-    QIcon icon;
-    const QDir pictures(QStringLiteral(":/pictures"));
-    for (const QString &name : pictures.entryList({QStringLiteral("pelmoro*.png")}, QDir::Files)) {
-        const QString path = pictures.filePath(name);
-        // The size from the file's header: QIcon picks by size before it decodes anything.
-        icon.addFile(path, QImageReader(path).size());
-    }
-    return icon;
-}
-
-} // namespace
 
 bool TApplication::InstallQtTranslation(const QString &directory)
 {
@@ -77,7 +56,6 @@ void TApplication::Initialize()
         return;
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
     QApplication::setDesktopFileName(QStringLiteral(PELMORO_APP_ID));
-    QApplication::setWindowIcon(programIcon());
     // The interface is Italian whatever the locale, so Qt's own texts (the edit boxes' context
     // menu, the message box's button) are too. Without the translation Qt's English stays.
     InstallQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
@@ -100,6 +78,7 @@ void TApplication::adoptForm(QWidget *form)
     m_forms.emplace_back(form);
     if (!m_mainForm) {
         m_mainForm = form;
+        giveProgramIcon(form, programIcon());
         return;
     }
     // Only closing the main form ends the program; closing any other window never does.

@@ -52,6 +52,7 @@ constexpr AccessibleClass kAccessibleClasses[] = {
     {"TSpinEdit", accessibleSpinEdit},
     {"TEdit", accessibleEdit},
     {"TImage", accessibleImage},
+    {"TXiButton", accessibleXiButton},
     {"QAction", accessibleMenuItem},
     {"QMessageBox", accessibleMessageBox},
     {"SpinArrowButton", accessibleSpinArrow},

@@ -10,6 +10,7 @@ QAccessibleInterface *accessibleEdit(QObject *object);         // a TEdit (edit.
 QAccessibleInterface *accessibleSpinEdit(QObject *object);     // a TSpinEdit (spinedit.cpp)
 QAccessibleInterface *accessibleSpinArrow(QObject *object);    // one of its arrow buttons
 QAccessibleInterface *accessibleImage(QObject *object);        // a TImage (image.cpp)
+QAccessibleInterface *accessibleXiButton(QObject *object);     // a TXiButton (xibutton.cpp)
 QAccessibleInterface *accessibleAnnouncement(QObject *object); // announce.cpp
 
 // A menu item on the accessibility bus as desktop screen readers expect it (accessiblemenu.cpp):

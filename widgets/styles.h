@@ -4,7 +4,9 @@ class QStyle;
 
 // Styles that look like the application's own and differ from it only where a style's metrics
 // would cut a text of ours. Each is one object for all the widgets that use it, owned by the
-// application, and made again for the widgets created after the application's style has changed.
+// application. It follows a change of the application's style: the widgets it draws, those made
+// before the change too, are polished by the new style and laid out again, and nothing of the
+// old one is kept.
 
 // For every edit box and level control: the room for the text is cut by at most kEditFrameInset
 // pixels on each side of the box, whatever padding the style adds inside its frame or as text

@@ -1,5 +1,8 @@
 #include "widgets/xibutton.h"
 
+#include "widgets/accessibleinterfaces.h"
+
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -285,4 +288,62 @@ void TXiButton::setHovered(bool hovered)
         m_hovered = hovered;
         update();
     }
+}
+
+namespace {
+
+// The button as a screen reader finds it: a push button named by its caption that presses on
+// its one action, whose keys are those that run its command from the window (Ins for Calcola).
+class AccessibleXiButton : public QAccessibleWidget
+{
+public:
+    explicit AccessibleXiButton(TXiButton *button) : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        if (kind == QAccessible::Accelerator)
+            return button()->commandKeys().toString(QKeySequence::NativeText);
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && button()->isEnabled())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name == pressAction())
+            return {text(QAccessible::Accelerator)};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    TXiButton *button() const { return static_cast<TXiButton *>(widget()); }
+};
+
+} // namespace
+
+QAccessibleInterface *accessibleXiButton(QObject *object)
+{
+    if (auto *button = qobject_cast<TXiButton *>(object))
+        return new AccessibleXiButton(button);
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QKeySequence>
 
 // The gradient Calculate button. clicked() is its click event.
 class TXiButton : public QAbstractButton
@@ -35,6 +36,12 @@ public:
     // Drawn 3 pixels inside the edge while the button has the focus.
     static QColor focusColour();
 
+    // The keys that run the button's command from anywhere in its window (a menu item's
+    // shortcut with the same command), told to a screen reader with the button, as the keys that
+    // press it. The button does not take them itself: the window's shortcut does.
+    QKeySequence commandKeys() const { return m_commandKeys; }
+    void setCommandKeys(const QKeySequence &keys) { m_commandKeys = keys; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -54,6 +61,7 @@ protected:
 private:
     void setHovered(bool hovered);
 
+    QKeySequence m_commandKeys;
     bool m_hovered = false;
     bool m_spaceDown = false;        // held down by Space
     bool m_doubleClickPress = false; // held down by the second press of a double click

@@ -284,12 +284,41 @@ def check_restored_in_place(app, main):
 
 # A second start, the icon and the title bar ---------------------------------------------------
 
-ICON_SIZES = [16, 22, 24, 32, 48, 64, 96, 128, 192, 256, 512]
+# The sizes window managers draw from a window's own icon; the larger ones come from the icon
+# theme.
+ICON_SIZES = [16, 32, 48, 64, 128]
+
+
+def icon_sizes(window):
+    """The sizes in a window's _NET_WM_ICON, smallest first; empty where it carries none."""
+    listed = subprocess.run(
+        ["xprop", "-id", window, "-len", "100000000", "_NET_WM_ICON"],
+        capture_output=True,
+        text=True,
+    ).stdout
+    return sorted(int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", listed) if w == h)
+
+
+def check_icon_inherited(dialog, main, what):
+    """A dialog carries no icon of its own, so showing it sends none to the X server: the window
+    manager shows the icon of the window it is transient for."""
+    check(
+        icon_sizes(dialog) == [], "%s carries an icon of its own: %s" % (what, icon_sizes(dialog))
+    )
+    transient = subprocess.run(
+        ["xprop", "-id", dialog, "WM_TRANSIENT_FOR"], capture_output=True, text=True
+    ).stdout
+    owner = re.search(r"window id # (0x[0-9a-f]+)", transient)
+    check(
+        owner is not None and int(owner.group(1), 16) == int(main),
+        "%s is not transient for the main window: %s" % (what, transient.strip()),
+    )
 
 
 def check_copies_and_icon():
-    """A second copy opens a step right and down from the first, wholly on the screen, so the
-    player sees it come up. The window carries its icon at every size and offers no maximising."""
+    """A second copy opens a title bar's height right and down from the first, wholly on the
+    screen, so the player sees it come up. The window carries its icon at the sizes window
+    managers draw and offers no maximising."""
     logs = [open(os.path.join(os.environ["XVFB_WORK"], "copy-%d.log" % n), "w") for n in (1, 2)]
     copies = []
     try:
@@ -298,14 +327,10 @@ def check_copies_and_icon():
         if not check(first, "the first copy appeared"):
             return
         check_centred(first, "the first copy")
-        _, first_client = frame_and_client(first)
+        first_frame, first_client = frame_and_client(first)
+        title_bar = first_client[1] - first_frame[1]
 
-        sizes = subprocess.run(
-            ["xprop", "-id", first, "-len", "100000000", "_NET_WM_ICON"],
-            capture_output=True,
-            text=True,
-        ).stdout
-        carried = sorted(int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", sizes) if w == h)
+        carried = icon_sizes(first)
         check(
             carried == ICON_SIZES, "_NET_WM_ICON holds the sizes %s, not %s" % (ICON_SIZES, carried)
         )
@@ -328,13 +353,17 @@ def check_copies_and_icon():
             step = client[0] - first_client[0]
             return (frame, client) if step > 0 and client[1] - first_client[1] == step else None
 
+        def clear_of_the_title_bar(client):
+            step = client[0] - first_client[0]
+            return step == title_bar and client[1] - first_client[1] == step
+
         found = wait_for(placed)
         frame, client = found or frame_and_client(second)
         width, height = screen_size()
         check(
-            found is not None,
-            "the second copy is at %s, not a step right and down from the first at %s"
-            % (client[:2], first_client[:2]),
+            found is not None and clear_of_the_title_bar(client),
+            "the second copy is at %s, not a title bar's %d px right and down from the first at %s"
+            % (client[:2], title_bar, first_client[:2]),
         )
         check(
             frame[0] >= 0
@@ -437,6 +466,11 @@ def run_checks(program, busy):
         if check(item is not None, "menu item %s found" % name):
             said = item.queryAction().getKeyBinding(0)
             check(said == binding, "menu item %s reads keys %r, not %r" % (name, said, binding))
+    # And with the Calcola button, the key that runs it from anywhere in the window.
+    button = find(app, "Calcola", pyatspi.ROLE_PUSH_BUTTON)
+    if check(button is not None, "the Calcola button found"):
+        said = button.queryAction().getKeyBinding(0)
+        check(said == "Ins", "the Calcola button reads keys %r, not 'Ins'" % said)
     for name in ("Metallo", "Cristallo", "Deuterio"):
         picture = find(app, name, pyatspi.ROLE_IMAGE)
         check(
@@ -519,6 +553,7 @@ def run_checks(program, busy):
             ["xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"], capture_output=True, text=True
         ).stdout
         check("MAXIMIZE" not in hints, "the error box cannot be maximised")
+        check_icon_inherited(box, main, "the error box")
         keys("Return")
         check(wait_for(lambda: not windows(ERROR_TITLE)), "Enter closed the error box")
     xdotool("windowactivate", "--sync", main)
@@ -559,6 +594,7 @@ def run_checks(program, busy):
         again = wait_window("About")
         if check(again, "F1 opened the About dialog again"):
             check_centred(again, "About dialog, second showing")
+            check_icon_inherited(again, main, "the About dialog")
             keys("Return")
             check(wait_for(lambda: not windows("About")), "Enter closed it again")
 

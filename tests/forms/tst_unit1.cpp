@@ -10,6 +10,7 @@
 #include "widgets/edit.h"
 #include "widgets/image.h"
 #include "widgets/spinedit.h"
+#include "widgets/styles.h"
 #include "widgets/xibutton.h"
 
 #include <QAccessible>
@@ -30,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWindow>
 #include <QtTest>
 
@@ -306,6 +308,7 @@ private slots:
     void boxesShowWholeNumbers();
     void menu_data();
     void menu();
+    void calcolaButtonTellsItsKey();
 
     void focusStartsInMp();
     void tabWalk_data();
@@ -588,15 +591,18 @@ void TestUnit1::controls()
 
     QWidget *widget = control(name);
     QCOMPARE(QByteArray(widget->metaObject()->className()), kind);
-    QCOMPARE(widget->parentWidget(), m_form->centralWidget());
+    // In the client area, in the box that keeps the controls' layout together.
+    QWidget *client = m_form->centralWidget();
+    QVERIFY(client->isAncestorOf(widget));
+    const QPoint place = widget->mapTo(client, QPoint(0, 0));
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         // A label keeps its place and sizes itself to its text in whatever face stands in.
-        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(place, geometry.topLeft());
         QCOMPARE(label->size(), label->sizeHint());
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
         QVERIFY(label->height() >= label->fontMetrics().height());
     } else {
-        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(QRect(place, widget->size()), geometry);
     }
     QVERIFY(widget->isVisible());
     QVERIFY(widget->isEnabled());
@@ -878,6 +884,20 @@ void TestUnit1::statusBarAndMenusAtTheDesktopsFont()
                                 .arg(free.width())
                                 .arg(free.height())));
         QVERIFY(bar->rect().contains(panel->geometry()));
+        // And all of it inside the panel's sunken frame, clear of its lines: a text that runs
+        // onto them shows its lowest row (g, p, the comma) cut by the frame's shadow.
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect inside = panel->contentsRect();
+        const QRect insideDevice(
+            QPoint(int(std::ceil(inside.left() * ratio)), int(std::ceil(inside.top() * ratio))),
+            QPoint(int((inside.right() + 1) * ratio) - 1, int((inside.bottom() + 1) * ratio) - 1));
+        QVERIFY2(insideDevice.contains(ink),
+                 qPrintable(QStringLiteral("%1: ink rows %2 to %3, inside the frame %4 to %5")
+                                .arg(panel->text())
+                                .arg(ink.top())
+                                .arg(ink.bottom())
+                                .arg(insideDevice.top())
+                                .arg(insideDevice.bottom())));
     }
     QVERIFY(control(QStringLiteral("StatusBar1Panel0"))->width() >= 300);
     // The controls keep their layout, 473 x 345 pixels, in the middle of a window widened for the
@@ -885,9 +905,12 @@ void TestUnit1::statusBarAndMenusAtTheDesktopsFont()
     QWidget *client = m_form->centralWidget();
     QCOMPARE(client->height(), 345);
     QCOMPARE(client->geometry().bottom() + 1, bar->y());
-    const QPoint mp = control(QStringLiteral("mp"))->pos();
-    QCOMPARE(control(QStringLiteral("dr"))->pos() - mp, QPoint(349 - 85, 161 - 48));
-    QCOMPARE(control(QStringLiteral("mmm"))->pos() - mp, QPoint(113 - 85, 304 - 48));
+    const auto placeOf = [this, client](const char *name) {
+        return control(QLatin1String(name))->mapTo(client, QPoint(0, 0));
+    };
+    const QPoint mp = placeOf("mp");
+    QCOMPARE(placeOf("dr") - mp, QPoint(349 - 85, 161 - 48));
+    QCOMPARE(placeOf("mmm") - mp, QPoint(113 - 85, 304 - 48));
     const int left = mp.x() - 85;
     QVERIFY2(std::abs(left - (client->width() - 473 - left)) <= 1,
              qPrintable(QStringLiteral("%1 pixels left of the layout in a client area %2 wide")
@@ -975,6 +998,26 @@ void TestUnit1::boxesShowWholeNumbers()
     };
     for (const Box &box : boxes) {
         TEdit *field = edit(QLatin1String(box.name));
+        // The room the box gives its text, asked of its style as the box asks: all but
+        // kEditFrameInset pixels a side, however the style pads. A style's padding would leave
+        // less, and a longer text, a larger face or another scale would be cut.
+        QStyleOptionFrame frame;
+        frame.initFrom(field);
+        frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+        frame.state |= QStyle::State_Sunken;
+        const QRect room =
+            field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+        const QRect least = field->rect().adjusted(kEditFrameInset, kEditFrameInset,
+                                                   -kEditFrameInset, -kEditFrameInset);
+        QVERIFY2(room.contains(least),
+                 qPrintable(QStringLiteral("%1 gives its text %2,%3 %4 x %5 of its %6 x %7")
+                                .arg(QLatin1String(box.name))
+                                .arg(room.x())
+                                .arg(room.y())
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(field->width())
+                                .arg(field->height())));
         QPalette palette = field->palette();
         palette.setColor(QPalette::Text, Qt::red);
         field->setPalette(palette);
@@ -1103,6 +1146,31 @@ void TestUnit1::menu()
     QVERIFY(actions);
     QCOMPARE(actions->actionNames().size(), 1);
     QCOMPARE(actions->keyBindingsForAction(actions->actionNames().constFirst()), keyBinding);
+}
+
+// A screen reader on the Calcola button hears the key that runs the calculation from anywhere in
+// the window, and the button presses through the accessibility layer as by a click.
+void TestUnit1::calcolaButtonTellsItsKey()
+{
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(control(QStringLiteral("XiButton1")));
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Calcola"));
+    QAccessibleActionInterface *actions = button->actionInterface();
+    QVERIFY(actions);
+    const QString press = QAccessibleActionInterface::pressAction();
+    QCOMPARE(actions->actionNames().constFirst(), press);
+    QCOMPARE(actions->keyBindingsForAction(press), QStringList{QStringLiteral("Ins")});
+
+    // The worked example: 500 crystal, a level-5 mine, 10000 wanted.
+    edit(QStringLiteral("kp"))->setText(QStringLiteral("500"));
+    spin(QStringLiteral("kpo"))->setValue(5);
+    edit(QStringLiteral("kr"))->setText(QStringLiteral("10000"));
+    actions->doAction(press);
+    QCOMPARE(edit(QStringLiteral("kgg"))->text(), QStringLiteral("2"));
+    QCOMPARE(edit(QStringLiteral("khh"))->text(), QStringLiteral("7"));
+    QCOMPARE(edit(QStringLiteral("kmm"))->text(), QStringLiteral("33"));
 }
 
 void TestUnit1::focusStartsInMp()

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QtTest>
 
 #include <memory>
@@ -39,6 +41,7 @@ private slots:
     void accessibleEditing_data();
     void accessibleEditing();
     void accessibleGeometry();
+    void followsTheApplicationsStyle();
 
 private:
     std::unique_ptr<EditWindow> m_window;
@@ -269,4 +272,41 @@ void TstEdit::accessibleGeometry()
 }
 
 QTEST_MAIN(TstEdit)
+// A change of the application's style reaches the boxes made before it as well as those made
+// after: a box made before draws and sizes itself exactly as one made after, on the new style,
+// and nothing of the old style is left behind.
+void TstEdit::followsTheApplicationsStyle()
+{
+    const QString first = QApplication::style()->name();
+    const QString second = first.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("Fusion")
+                               : QStringLiteral("Windows");
+    const auto box = [] {
+        auto edit = std::make_unique<TEdit>();
+        edit->setText(QStringLiteral("2147483647"));
+        edit->resize(81, 21);
+        edit->ensurePolished();
+        return edit;
+    };
+    const auto proxies = [] {
+        return qApp->findChildren<QProxyStyle *>(Qt::FindDirectChildrenOnly).size();
+    };
+    const std::unique_ptr<TEdit> before = box();
+    const qsizetype styles = proxies();
+    for (const QString &name : {second, first}) {
+        QVERIFY(QApplication::setStyle(name));
+        const std::unique_ptr<TEdit> after = box();
+        QCOMPARE(before->style(), after->style());
+        auto *proxy = qobject_cast<QProxyStyle *>(before->style());
+        QVERIFY(proxy);
+        QCOMPARE(proxy->baseStyle()->name(), QApplication::style()->name());
+        QCOMPARE(before->sizeHint(), after->sizeHint());
+        // Both read from the start: a box keeps the scrolling of its text from the last style.
+        before->setCursorPosition(0);
+        after->setCursorPosition(0);
+        QCOMPARE(before->grab().toImage(), after->grab().toImage());
+        QCOMPARE(proxies(), styles);
+    }
+}
+
 #include "tst_edit.moc"
