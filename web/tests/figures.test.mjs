@@ -5,20 +5,24 @@ import assert from "node:assert/strict";
 import { appendFileSync, writeFileSync } from "node:fs";
 import { readdir, stat } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { after, before } from "node:test";
 import * as chromeLauncher from "chrome-launcher";
 import lighthouse from "lighthouse";
 import {
   CHROMIUM,
   CHROMIUM_ARGS,
   SITE,
+  browserSuite,
   fillFields,
   launch,
   launchPersistent,
   openPage,
   results,
   startServer,
+  test,
 } from "./support.mjs";
+
+browserSuite("web_figures");
 
 // Each figure goes to the test's output and, for scripts/test to show, to PELMORO_FIGURES_FILE.
 function report(line) {
@@ -108,7 +112,6 @@ test("from a press of Ins to the painted results, for the benchmark's worst inpu
       `Ins to painted results over ${rounds} presses: median ${times[rounds >> 1].toFixed(1)} ms, ` +
       `slowest ${times[rounds - 1].toFixed(1)} ms (one frame is 16.7 ms)`,
   );
-  assert.deepEqual(page.problems, []);
   await browser.close();
 });
 
