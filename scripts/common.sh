@@ -27,3 +27,31 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
         "${missing[@]}"
 }
+
+# What each preset's ctest run skipped or did not run (scripts/skipped-tests reads the JUnit file
+# its test preset writes), kept for skips_summary; under CI=true a skip fails the run here, named.
+skipped_tests=()
+count_skips() {
+    local preset=$1 lines
+    lines=$("$PELMORO_ROOT/scripts/skipped-tests" "$preset" \
+        "$PELMORO_ROOT/build/$preset/Testing/results.xml") || {
+        [ -z "$lines" ] || printf '%s\n' "$lines"
+        return 1
+    }
+    [ -z "$lines" ] || mapfile -t -O "${#skipped_tests[@]}" skipped_tests <<<"$lines"
+}
+
+# Every skip of the run, counted and named, so that a green run says what it did not check.
+skips_summary() {
+    if [ ${#skipped_tests[@]} -eq 0 ]; then
+        say "no test was skipped"
+        return
+    fi
+    local line skipped=0
+    for line in "${skipped_tests[@]}"; do
+        [[ $line != *": SKIPPED: "* ]] || skipped=$((skipped + 1))
+    done
+    say "${#skipped_tests[@]} tests or test rows did not run: $skipped skipped," \
+        "$((${#skipped_tests[@]} - skipped)) not for their build"
+    printf '    %s\n' "${skipped_tests[@]}"
+}

@@ -176,6 +176,9 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     setTextMargins(0, 0, kArrowWidth, 0);
     m_upButton->installEventFilter(this);
     m_downButton->installEventFilter(this);
+    // Named and owned, so that a test can time the repeat by the widget's own timer.
+    m_repeatTimer.setParent(this);
+    m_repeatTimer.setObjectName(QStringLiteral("repeatTimer"));
     connect(&m_repeatTimer, &QTimer::timeout, this, &TSpinEdit::repeatStep);
     layoutArrows();
     // Screen readers follow the value, which changes with the text.

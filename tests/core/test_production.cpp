@@ -230,7 +230,7 @@ TEST(Production, IgnoresTheCallersRounding)
     // WebAssembly has one rounding mode, and its library accepts the request and ignores it.
     if (std::fesetround(FE_UPWARD) != 0 || std::fegetround() != FE_UPWARD) {
         std::fesetround(FE_TONEAREST);
-        GTEST_SKIP() << "this processor's rounding mode cannot be changed";
+        GTEST_SKIP() << "not in this build: this processor's rounding mode cannot be changed";
     }
     const long double metal = perHour(rkMetal, 1, 0);
     const long double crystal = perHour(rkCrystal, 5, 0);

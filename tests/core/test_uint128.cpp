@@ -119,7 +119,7 @@ TEST(TwoWordUInt128, MatchesTheBuiltInType)
 
 TEST(TwoWordUInt128, MatchesTheBuiltInType)
 {
-    GTEST_SKIP() << "this compiler has no unsigned __int128 to compare with";
+    GTEST_SKIP() << "not in this build: this compiler has no unsigned __int128 to compare with";
 }
 
 #endif

@@ -55,7 +55,7 @@ void TestWindowPolicy::states()
     applyWindowPolicy(&window, {.flags = Qt::Window, .refused = Qt::WindowStates(refused)});
     window.resize(200, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForExposed(&window));
     window.setWindowState(Qt::WindowStates(state));
     // A refused state is undone from the event loop, right after the change.
     QTRY_COMPARE(int(window.windowState()), kept);
@@ -84,7 +84,7 @@ void TestWindowPolicy::place()
     for (int showing = 1; showing <= 2; ++showing) {
         window.move(offCentre);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitForExposed(&window));
         if (centred) {
             const QPoint offset = window.frameGeometry().center() - area.center();
             QVERIFY2(offset.manhattanLength() <= 2,

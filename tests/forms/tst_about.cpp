@@ -117,7 +117,7 @@ void TestAbout::init()
     m_owner = std::make_unique<QWidget>();
     m_owner->setGeometry(20, 30, 200, 150);
     m_owner->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_owner.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForExposed(m_owner.get()));
     m_dialog = new TAboutdialog(m_owner.get());
     QVERIFY(ok());
     QVERIFY(memo());
@@ -134,9 +134,8 @@ bool TestAbout::showActive()
     m_dialog->show();
     // A window shown over the active owner counts as active at once (the owner's activation
     // covers its transients), so wait for the application to have moved the activation as well.
-    return QTest::qWaitForWindowActive(m_dialog, pelmoro::test::kWaitMs) &&
-           QTest::qWaitFor([&] { return QApplication::activeWindow() == m_dialog; },
-                           pelmoro::test::kWaitMs);
+    return pelmoro::test::waitForActive(m_dialog) &&
+           pelmoro::test::waitFor([&] { return QApplication::activeWindow() == m_dialog; });
 }
 
 // Runs the box with exec(); whileOpen runs once it is the active modal window. False when it had
@@ -409,7 +408,7 @@ void TestAbout::centredOnScreen()
     const QRect area = m_owner->screen()->availableGeometry();
     for (int showing = 1; showing <= 2; ++showing) {
         m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog, pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitForExposed(m_dialog));
         const QPoint offset = m_dialog->frameGeometry().center() - area.center();
         QVERIFY2(offset.manhattanLength() <= 2,
                  qPrintable(QStringLiteral("showing %1 is off centre by (%2, %3)")

@@ -377,7 +377,7 @@ void TestUnit1::init()
 {
     m_form = std::make_unique<TForm1>();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(m_form.get()));
     QTRY_COMPARE(QApplication::focusWidget(), control(QStringLiteral("mp")));
 }
 
@@ -411,8 +411,7 @@ QMap<QString, QString> TestUnit1::inputs() const
 
 bool TestUnit1::waitActive()
 {
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == m_form.get(); },
-                           pelmoro::test::kWaitMs);
+    return pelmoro::test::waitFor([&] { return QApplication::activeWindow() == m_form.get(); });
 }
 
 // Tabs on until the target has the focus; false if a whole round of tab stops misses it.
@@ -450,7 +449,7 @@ void TestUnit1::chooseFromMenu(const char *menuName, const char *itemName)
     auto *bar = control<QMenuBar>(QStringLiteral("MainMenu1"));
     auto *menu = control<QMenu>(QLatin1String(menuName));
     click(bar, bar->actionGeometry(menu->menuAction()).center());
-    QVERIFY(QTest::qWaitForWindowExposed(menu, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForExposed(menu));
     QTRY_COMPARE(QApplication::activePopupWidget(), menu);
     click(menu, menu->actionGeometry(action(itemName)).center());
 }
@@ -924,7 +923,7 @@ void TestUnit1::statusBarAndMenusAtTheDesktopsFont()
     auto *file = control<QMenu>(QStringLiteral("File1"));
     auto *menuBar = control<QMenuBar>(QStringLiteral("MainMenu1"));
     click(menuBar, menuBar->actionGeometry(file->menuAction()).center());
-    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QVERIFY(pelmoro::test::waitForExposed(file));
     QTRY_COMPARE(QApplication::activePopupWidget(), file);
     QCOMPARE(file->font().pointSize(), pointSize);
     const QImage shot = file->grab().toImage();
@@ -1355,8 +1354,7 @@ void TestUnit1::shortcutsFromEveryEditBox()
     QPointer<QWidget> about;
     ModalWatcher watcher([&](QWidget *modal) {
         about = modal;
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
-                                pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitFor([&] { return QApplication::activeWindow() == modal; }));
         press(Qt::Key_Return);
     });
     press(Qt::Key(key));
@@ -1624,8 +1622,7 @@ void TestUnit1::failedCalculationKeepsEverything()
             // The inputs are as typed while it is up.
             QCOMPARE(inputs(), before);
         }
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
-                                pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitFor([&] { return QApplication::activeWindow() == modal; }));
         press(Qt::Key_Return);
     });
     if (byButton)
@@ -1719,8 +1716,7 @@ void TestUnit1::badInput()
     QString boxText;
     QString layoutProblem = QStringLiteral("no box");
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
-                                pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitFor([&] { return QApplication::activeWindow() == modal; }));
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             boxText = box->text();
             layoutProblem = errorBoxLayoutProblem(box);
@@ -1808,7 +1804,7 @@ void TestUnit1::holdingEnterShowsOneBoxAtATime()
         burst.stop();
     });
     burst.start();
-    QVERIFY(QTest::qWaitFor([&] { return done; }, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitFor([&] { return done; }));
     qApp->removeEventFilter(&boxes);
 
     QCOMPARE(boxes.mostAtOnce, 1);
@@ -1986,8 +1982,7 @@ void TestUnit1::aboutShowsTheSameDialog()
     QList<QPointer<QWidget>> shown;
     ModalWatcher watcher([&](QWidget *modal) {
         shown << modal;
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
-                                pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitFor([&] { return QApplication::activeWindow() == modal; }));
         press(Qt::Key_Return);
     });
     press(Qt::Key_F1);
@@ -2014,8 +2009,7 @@ void TestUnit1::shortcutsAreDeadWhileAboutIsOpen()
     bool stillOpen = false;
     QStringList resultsWhileOpen;
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal; },
-                                pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitFor([&] { return QApplication::activeWindow() == modal; }));
         for (Qt::Key key : {Qt::Key_Insert, Qt::Key_F4, Qt::Key_F1})
             press(key);
         QTest::qWait(50);

@@ -92,7 +92,7 @@ void takeAndClose(QWidget *modal, BoxSeen &seen)
         }
         seen.spokenMessage = spokenMessage(box);
     }
-    QVERIFY(QTest::qWaitForWindowExposed(modal, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForExposed(modal));
     QTest::keyClick(modal, Qt::Key_Return);
 }
 
@@ -376,7 +376,7 @@ void TestApplication::qtTextsAreItalian()
     QLineEdit edit;
     edit.setText(QStringLiteral("abc"));
     edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForExposed(&edit));
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QStringList items;
     for (const QAction *action : menu->actions())
@@ -448,7 +448,7 @@ void TestApplication::longAndUnusualMessages()
     QString spoken;
     QString layoutProblem = QStringLiteral("no box");
     ModalWatcher watcher([&](QWidget *modal) {
-        QVERIFY(QTest::qWaitForWindowExposed(modal, pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitForExposed(modal));
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             text = box->text();
             spoken = spokenMessage(box);
@@ -486,14 +486,14 @@ void TestApplication::boxIsOverTheActiveWindow()
     second.setGeometry(300, 200, 200, 100);
     first.show();
     second.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&first, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForExposed(&first));
     second.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&second, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(&second));
 
     const BoxSeen seen = showError(std::make_exception_ptr(pelmoro::Exception("x")));
     QCOMPARE(seen.parent, &second);
     // Once it is closed, the window the user was in is active again.
-    QVERIFY(QTest::qWaitForWindowActive(&second, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(&second));
     QCOMPARE(QApplication::activeWindow(), &second);
 }
 
@@ -502,7 +502,7 @@ void TestApplication::mouseCaptureIsReleased()
     QWidget window;
     window.resize(200, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(&window));
     window.grabMouse();
     QCOMPARE(QWidget::mouseGrabber(), &window);
 
@@ -552,7 +552,7 @@ void TestApplication::floatingPointState()
     QCOMPARE(after & settingMask, disturbed & settingMask);
     QVERIFY(overflowPending);
 #else
-    QSKIP("checks the x87 control word");
+    QSKIP("not in this build: it has no x87 control word to check");
 #endif
 }
 
@@ -614,7 +614,7 @@ void TestApplication::runEndsWhenTheMainFormCloses()
             }
             break;
         case OtherShown:
-            if (QTest::qWaitForWindowExposed(m_otherForm, pelmoro::test::kWaitMs)) {
+            if (pelmoro::test::waitForExposed(m_otherForm)) {
                 // Closing another window does not end the program.
                 m_otherForm->close();
                 stage = OtherClosed;
@@ -717,7 +717,7 @@ void TestApplication::insertGoesPastTheScreenReader()
     int triggered = 0;
     connect(calculate, &QAction::triggered, &window, [&] { ++triggered; });
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(&window));
     edit->setFocus();
     QGuiApplication::clipboard()->setText(QStringLiteral("copied"));
 

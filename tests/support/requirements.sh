@@ -1,5 +1,6 @@
 # Shared by the real-program tests: each skips (exit 77, which ctest counts as skipped, not
-# failed) when something it needs is missing from this machine. scripts/test installs all of it.
+# failed) when something it needs is missing from this machine. scripts/test installs all of it,
+# names every skip at its end, and under CI=true fails on one (scripts/skipped-tests).
 # Under CI (CI=true) a test that cannot run has failed: a skipped gate would look green.
 # shellcheck shell=bash
 

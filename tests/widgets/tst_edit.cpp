@@ -81,7 +81,7 @@ void TstEdit::init()
     m_window = std::make_unique<EditWindow>();
     m_window->show();
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(m_window.get()));
 }
 
 void TstEdit::cleanup()
@@ -158,9 +158,9 @@ void TstEdit::keepsSelectionWhenTheWindowComesBack()
     other.setWindowTitle(QStringLiteral("other"));
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other, pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(&other));
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(m_window.get()));
 
     QVERIFY(edit->hasFocus());
     QCOMPARE(edit->selectedText(), QString());

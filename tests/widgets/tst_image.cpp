@@ -121,7 +121,7 @@ void TestImage::drawsPictureUnscaledAtTopLeft()
     const QImage picture = path.isEmpty() ? QImage() : loadPicture(path);
     QVERIFY(path.isEmpty() || !picture.isNull());
     const Window w = showImage(picture, controlSize);
-    QVERIFY(QTest::qWaitForWindowActive(w.window.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(w.window.get()));
 
     const QImage shot = w.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), w.window->size());
@@ -161,7 +161,7 @@ void TestImage::scalesSmoothlyOnHighDensityScreens()
     picture.setPixel(0, 1, qRgb(0, 0, 0));
     picture.setPixel(1, 1, qRgb(255, 255, 255));
     const Window w = showImage(picture, QSize(4, 3));
-    QVERIFY(QTest::qWaitForWindowActive(w.window.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(w.window.get()));
 
     QImage target(w.image->size() * 2, QImage::Format_RGB32);
     target.setDevicePixelRatio(2);
@@ -289,7 +289,7 @@ void TestImage::drawsTheScaleThatFits()
     const QSize logical = pictures[0].size();
     const Window w = showImage(QImage(), logical + QSize(4, 4));
     w.image->setPictures(pictures);
-    QVERIFY(QTest::qWaitForWindowActive(w.window.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(w.window.get()));
 
     const QImage shot = renderAt(w.image, ratio);
     const QSize device = (QSizeF(logical) * ratio).toSize();

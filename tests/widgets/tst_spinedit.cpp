@@ -1,5 +1,7 @@
 #include "widgets/spinedit.h"
 
+#include "rules/levels.h"
+
 #include <QAccessible>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -158,7 +160,7 @@ void TstSpinEdit::init()
     m_window = std::make_unique<SpinWindow>();
     m_window->show();
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(m_window.get()));
 }
 
 void TstSpinEdit::cleanup()
@@ -472,7 +474,7 @@ void TstSpinEdit::leaving()
     case Leave::WindowDeactivated:
         elsewhere.show();
         elsewhere.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&elsewhere, pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitForActive(&elsewhere));
         QCOMPARE(m_window->focusWidget(), spin);
         break;
     }
@@ -678,20 +680,43 @@ void TstSpinEdit::arrowPressLeavesTheFocusedControl()
 void TstSpinEdit::arrowHeldRepeatsWhilePointerStaysOnIt()
 {
     // Sent straight to the arrow, each event handled at once: no timer tick can slip in
-    // between an event and the check after it. Only lower bounds of time are checked.
+    // between an event and the check after it. A busy machine delivers a tick late, never
+    // early, so the wall clock gives only the lower bound of the delay; the upper bound is the
+    // widget's own timer: started at the press with the delay, each tick one step, the first
+    // tick the first step, and the beat after it the interval.
     TSpinEdit *kpo = m_window->kpo;
     kpo->setText(QStringLiteral("0"));
     QWidget *up = kpo->upButton();
     const QPoint on = up->rect().center();
     const QPoint off(on.x(), -20);
+    auto *repeat = kpo->findChild<QTimer *>(QStringLiteral("repeatTimer"));
+    QVERIFY(repeat != nullptr);
+    // What each tick left behind, seen after the widget's own handler: the value and the beat.
+    struct Tick
+    {
+        std::int32_t value;
+        int interval;
+    };
+    QList<Tick> ticks;
+    const QObject watching; // ends the connection with this test, whatever way it ends
+    QObject::connect(repeat, &QTimer::timeout, &watching, [&] {
+        ticks.append({kpo->value(), repeat->interval()});
+    });
 
     QElapsedTimer clock;
     clock.start();
     QTest::mousePress(up, Qt::LeftButton, {}, on);
     QCOMPARE(kpo->value(), 0);
+    QVERIFY(repeat->isActive());
+    QCOMPARE(repeat->interval(), pelmoro::kRepeatDelayMs);
     QTRY_VERIFY(kpo->value() >= 1);
-    QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
-    QTRY_VERIFY(kpo->value() >= 3);
+    QVERIFY2(clock.elapsed() >= pelmoro::kRepeatDelayMs - 50,
+             qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(ticks.size() >= 3);
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        QCOMPARE(ticks[i].value, std::int32_t(i + 1));
+        QCOMPARE(ticks[i].interval, pelmoro::kRepeatIntervalMs);
+    }
 
     QTest::mouseMove(up, off);
     const std::int32_t offValue = kpo->value();
@@ -704,6 +729,7 @@ void TstSpinEdit::arrowHeldRepeatsWhilePointerStaysOnIt()
     const std::int32_t beforeRelease = kpo->value();
     QTest::mouseRelease(up, Qt::LeftButton, {}, on);
     QCOMPARE(kpo->value(), beforeRelease + 1);
+    QVERIFY(!repeat->isActive());
     QTest::qWait(300);
     QCOMPARE(kpo->value(), beforeRelease + 1);
 }
@@ -864,7 +890,7 @@ void TstSpinEdit::pasteIsNotFiltered()
     // manager does, so the window is activated again: the box must still be its focus.
     if (paste == Paste::ContextMenu) {
         m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
+        QVERIFY(pelmoro::test::waitForActive(m_window.get()));
     }
     QTRY_VERIFY(kpo->hasFocus());
     QTest::keyClick(kpo, Qt::Key_Up);

@@ -193,7 +193,7 @@ void TstXiButton::init()
     m_window = std::make_unique<ButtonWindow>();
     m_window->show();
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), pelmoro::test::kWaitMs));
+    QVERIFY(pelmoro::test::waitForActive(m_window.get()));
     QTest::mouseMove(m_window->windowHandle(), away());
 }
 

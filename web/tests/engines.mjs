@@ -15,7 +15,14 @@ import puppeteer from "puppeteer-core";
 import { Capabilities, Origin, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 import { waitForServer } from "selenium-webdriver/http/util.js";
-import { CHROMIUM, CHROMIUM_ARGS, WAIT_MS } from "./support.mjs";
+import {
+  CHROMIUM,
+  CHROMIUM_ARGS,
+  PROBLEM_TYPES,
+  WAIT_MS,
+  endAtDeadline,
+  watchRecord,
+} from "./support.mjs";
 
 export const ENGINE_NAMES = ["chromium", "firefox", "webkit"];
 export const FIREFOX = process.env.PELMORO_FIREFOX ?? "/usr/bin/firefox-esr";
@@ -46,6 +53,19 @@ const WATCH = `(() => {
     seen.push("error: " + (event.message || (event.target && event.target.outerHTML)));
   }, true);
   addEventListener("unhandledrejection", (event) => seen.push("rejection: " + event.reason));
+})();`;
+
+// WebKit's automation reports no console messages, so after load the page's own console.error
+// and console.warn are kept too, beside what WATCH keeps; what WebKit itself logs while the page
+// loads is read by consoleOnLoad.
+const CONSOLE_WATCH = `(() => {
+  for (const level of ["error", "warn"]) {
+    const own = console[level];
+    console[level] = function (...args) {
+      globalThis.__pelmoroProblems.push(level + ": " + args.map(String).join(" "));
+      return own.apply(this, args);
+    };
+  }
 })();`;
 
 // What the tests find controls by, in the page: the role and accessible name a screen reader
@@ -264,11 +284,6 @@ class Tab {
 
 // --- Chromium: playwright-core ------------------------------------------------------------
 
-// The console messages that mean a fault: errors, and warnings too (a deprecation warned of
-// today is a page that stops working the day an engine drops it). playwright-core names a
-// warning "warning", puppeteer-core "warn".
-const PROBLEMS = new Set(["error", "warning", "warn"]);
-
 // A tab over a driver's page object: playwright-core's and puppeteer-core's have the same
 // evaluate, goto, reload and error events.
 class PageTab extends Tab {
@@ -279,7 +294,7 @@ class PageTab extends Tab {
     this.seen = [];
     page.on("pageerror", (error) => this.seen.push(String(error)));
     page.on("console", (message) => {
-      if (PROBLEMS.has(message.type())) this.seen.push(`${message.type()}: ${message.text()}`);
+      if (PROBLEM_TYPES.has(message.type())) this.seen.push(`${message.type()}: ${message.text()}`);
     });
   }
 
@@ -556,6 +571,7 @@ class WebKitTab extends Tab {
     await this.run(`(() => {
       if (globalThis.__pelmoroHandled) return;
       ${WATCH}
+      ${CONSOLE_WATCH}
       const handled = { keyup: 0, pointerup: 0, beforeinput: 0 };
       Object.defineProperty(globalThis, "__pelmoroHandled", { value: handled });
       for (const kind of Object.keys(handled)) addEventListener(kind, () => { handled[kind] += 1; }, true);
@@ -676,6 +692,24 @@ class WebKitTab extends Tab {
   }
 }
 
+// What a page can leave behind in its browser for the next one: run in the page before it goes.
+const FORGET = `return (async () => {
+  try {
+    localStorage.clear();
+    sessionStorage.clear();
+  } catch {
+    // A page from disk may have no storage.
+  }
+  if (globalThis.navigator.serviceWorker) {
+    for (const registration of await navigator.serviceWorker.getRegistrations())
+      await registration.unregister();
+  }
+  if (globalThis.caches) {
+    for (const key of await caches.keys()) await caches.delete(key);
+  }
+  return true;
+})();`;
+
 // MiniBrowser's toolbar holds a window to about 447 px unless the style lets it narrow.
 const NARROW_GTK_STYLE = "window, headerbar, box, entry, button { min-width: 0; }\n";
 
@@ -742,22 +776,57 @@ async function startWebKit(locale) {
     const server = `http://127.0.0.1:${port}`;
     await waitForServer(server, WAIT_MS);
     const engine = { name: "webkit", display: xvfb.display };
-    engine.open = async () => {
-      const tab = new WebKitTab(engine);
-      tab.seen = [];
-      // The server is ours and already running: the session is asked of it straight, never
-      // through selenium's Builder, which would look for (or fetch) a driver of its own.
+    // The server is ours and already running: a session is asked of it straight, never through
+    // selenium's Builder, which would look for (or fetch) a driver of its own. Each session is a
+    // MiniBrowser of its own, with nothing kept after it.
+    const newSession = async () => {
       const capabilities = new Capabilities({
         timeouts: { pageLoad: 30_000, script: 30_000 },
         "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] },
       });
-      tab.driver = WebDriver.createSession(new Executor(new HttpClient(server)), capabilities);
-      await tab.driver.getSession();
-      tab.close = () => tab.driver.quit();
+      const driver = WebDriver.createSession(new Executor(new HttpClient(server)), capabilities);
+      await driver.getSession();
+      return driver;
+    };
+    const tabOn = (driver, close) => {
+      const tab = new WebKitTab(engine);
+      tab.seen = [];
+      tab.driver = driver;
+      tab.close = close;
       return tab;
     };
-    // Every session is a browser of its own, with nothing kept after it.
-    engine.openOwnProfile = engine.open;
+    // The tests that need no profile of their own share one browser, which takes seconds to
+    // start on a busy machine. When a test is done with it, the page is emptied of what it
+    // could leave for the next (service workers, their caches, storage, cookies) and made
+    // blank; a browser that cannot be emptied is ended, and the next test gets a new one.
+    let shared = null;
+    const forget = async (driver) => {
+      try {
+        await driver.executeScript(FORGET);
+        // A page from disk has no cookies to delete, and WebKit may refuse to try.
+        await driver
+          .manage()
+          .deleteAllCookies()
+          .catch(() => {});
+        await driver.get("about:blank");
+      } catch {
+        if (shared === driver) shared = null;
+        await driver.quit().catch(() => {});
+      }
+    };
+    engine.open = async () => {
+      shared ??= await newSession();
+      const driver = shared;
+      return tabOn(driver, () => forget(driver));
+    };
+    // WebKitWebDriver holds one session at a time: the shared one ends first.
+    engine.openOwnProfile = async () => {
+      const last = shared;
+      shared = null;
+      await last?.quit();
+      const driver = await newSession();
+      return tabOn(driver, () => driver.quit());
+    };
     // Under automation WebKit writes no console message anywhere, so the page's load is watched
     // in a MiniBrowser of its own that writes them out (on its standard error): the console
     // errors and warnings logged from its start until loaded() resolves and a second after.
@@ -797,7 +866,13 @@ async function startWebKit(locale) {
         await removeFolder(own);
       }
     };
-    engine.close = stop;
+    engine.close = async () => {
+      try {
+        await shared?.quit();
+      } finally {
+        await stop();
+      }
+    };
     return engine;
   } catch (error) {
     await stop();
@@ -809,14 +884,31 @@ const STARTERS = { chromium: startChromium, firefox: startFirefox, webkit: start
 
 // Starts an engine whose pages take the player's language to be locale (English by default);
 // with serviceWorkers false its pages register none, as where a browser or its policy has them
-// off (Chromium and Firefox only).
-export function startEngine(name, { locale = DEFAULT_LOCALE, serviceWorkers = true } = {}) {
-  return STARTERS[name](locale, { serviceWorkers });
+// off (Chromium and Firefox only). A suite's deadline ends it too.
+export async function startEngine(name, { locale = DEFAULT_LOCALE, serviceWorkers = true } = {}) {
+  const engine = await STARTERS[name](locale, { serviceWorkers });
+  const close = engine.close;
+  engine.close = async () => {
+    endAtDeadline.delete(engine.close);
+    await close();
+  };
+  endAtDeadline.add(engine.close);
+  return engine;
 }
 
-// Opens url in a fresh tab and waits until the form takes commands.
+// Opens url in a fresh tab and waits until the form takes commands. What its page reports is
+// read for the running test's console check (support.mjs's browserSuite) as the tab closes.
 export async function openTab(engine, url, { ownProfile = false } = {}) {
   const tab = await (ownProfile ? engine.openOwnProfile() : engine.open());
+  const read = watchRecord(() => tab.problems());
+  const close = tab.close;
+  tab.close = async () => {
+    try {
+      await read();
+    } finally {
+      await close.call(tab);
+    }
+  };
   try {
     await tab.goto(url);
     await tab.ready();

@@ -3,15 +3,17 @@
 // engine; keys, clicks and pastes are real input events, controls are found by role and
 // accessible name, and no test may leave a console error or a policy report behind.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 import { ENGINE_NAMES, openTab, startEngine } from "./engines.mjs";
 import {
   FIELD_NAMES,
   INPUTS,
   RESULT_NAMES,
+  browserSuite,
   calcAnswers,
   fileUrl,
   startServer,
+  test,
 } from "./support.mjs";
 
 // A held arrow's first repeat, from the rules; the clocks pages read may be coarsened to a
@@ -19,9 +21,7 @@ import {
 const REPEAT_DELAY_MS = 400;
 const CLOCK_GRAIN_MS = 2;
 const ENGINES = process.env.PELMORO_ENGINE ? [process.env.PELMORO_ENGINE] : ENGINE_NAMES;
-// Generous, room for a few of the minute-long waits on a busy machine: a test that hangs fails
-// with its own name well before ctest's limit.
-const TEST_TIMEOUT_MS = 180_000;
+browserSuite(`web_engine_${ENGINES.join("_")}`);
 
 // The page as the window first shows: ready, painted, with the focus in Metallo posseduto (the
 // page puts it there once the core is loaded, unless the player has already chosen a control).
@@ -957,7 +957,7 @@ for (const { label, rows, locale, engineName } of RUNS) {
     });
 
     for (const row of rows) {
-      test(`${engineName}${label}: ${row.name}`, { timeout: TEST_TIMEOUT_MS }, async () => {
+      test(`${engineName}${label}: ${row.name}`, async () => {
         const own = row.ownServer ? await startServer() : null;
         try {
           const url = row.url ? row.url() : (own ?? server).url;
@@ -965,11 +965,6 @@ for (const { label, rows, locale, engineName } of RUNS) {
           try {
             await started(tab);
             await row.run(tab, { server: own ?? server });
-            assert.deepEqual(
-              await tab.problems(),
-              [],
-              "console errors, warnings and policy reports",
-            );
           } finally {
             await tab.close();
           }
@@ -980,24 +975,20 @@ for (const { label, rows, locale, engineName } of RUNS) {
     }
 
     if (engineName === "webkit" && !locale) {
-      test(
-        "webkit: no console error while the served page loads",
-        { timeout: TEST_TIMEOUT_MS },
-        async () => {
-          const own = await startServer();
-          try {
-            // The service worker fetches the site's last file once the page's scripts have run.
-            const fetched = new Promise((done) =>
-              own.server.on("request", (request) => {
-                if (request.url.endsWith("/sw.js")) done();
-              }),
-            );
-            assert.deepEqual(await engine.consoleOnLoad(own.url, () => fetched), [], "served");
-          } finally {
-            await own.close();
-          }
-        },
-      );
+      test("webkit: no console error while the served page loads", async () => {
+        const own = await startServer();
+        try {
+          // The service worker fetches the site's last file once the page's scripts have run.
+          const fetched = new Promise((done) =>
+            own.server.on("request", (request) => {
+              if (request.url.endsWith("/sw.js")) done();
+            }),
+          );
+          assert.deepEqual(await engine.consoleOnLoad(own.url, () => fetched), [], "served");
+        } finally {
+          await own.close();
+        }
+      });
     }
   });
 }

@@ -6,14 +6,16 @@ import assert from "node:assert/strict";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, afterEach, before, describe, test } from "node:test";
+import { after, afterEach, before, describe } from "node:test";
 import {
   INPUTS,
   SITE,
   axeViolations,
   box,
+  browserSuite,
   button,
   control,
+  expectProblem,
   launch,
   launchPersistent,
   level,
@@ -21,7 +23,10 @@ import {
   reseal,
   served,
   startServer,
+  test,
 } from "./support.mjs";
+
+browserSuite("web_page");
 
 let browser;
 let server;
@@ -51,9 +56,6 @@ async function freshPage(options = {}) {
 
 const UPDATE_NOTICE = "È disponibile una nuova versione: ricarica la pagina per usarla.";
 
-// A deadline for each test, well inside ctest's, so that a hang fails the test by its name.
-const DEADLINE = { timeout: 180_000 };
-
 const openDialogName = (page) =>
   page.evaluate(() => {
     const dialog = document.querySelector("dialog[open]");
@@ -72,7 +74,7 @@ async function typeInto(page, name, text) {
 }
 
 describe("level controls", () => {
-  test("a held arrow repeats, and only while the pointer stays on it", DEADLINE, async () => {
+  test("a held arrow repeats, and only while the pointer stays on it", async () => {
     const page = await freshPage();
     const up = page.locator(".spin").nth(2).locator(".arrow.up");
     const spin = level(page, INPUTS.deuteriumLevel);
@@ -91,49 +93,45 @@ describe("level controls", () => {
 });
 
 describe("commands", () => {
-  test(
-    "a megabyte pasted into a box gives the conversion error, and the tab goes on",
-    DEADLINE,
-    async () => {
-      const page = await freshPage({ permissions: ["clipboard-read", "clipboard-write"] });
-      const megabyte = "7".repeat(1 << 20);
-      await page.evaluate((text) => navigator.clipboard.writeText(text), megabyte);
-      await box(page, INPUTS.metalStock).focus();
-      await page.keyboard.press("ControlOrMeta+V");
-      const started = Date.now();
-      await page.keyboard.press("Insert");
-      await page.getByRole("alertdialog", { name: "Pelmoro by Tomvar" }).waitFor();
-      const message = await page.locator("#errorbox-message").textContent();
-      console.log(`a megabyte's conversion error shown in ${Date.now() - started} ms`);
-      // Shortened in the middle as the window's error box shows it.
-      assert.equal(
-        message,
-        `'${"7".repeat(199)}\u2026${"7".repeat(29)}' is not a valid integer value.`,
-      );
-      await page.keyboard.press("Enter");
-      assert.equal(await openDialogName(page), null);
-      // The box laid out a megabyte again as the page behind the dialog came back; keys that
-      // Playwright sends meanwhile can go astray, so the test waits for the next frames.
-      await page.evaluate(
-        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
-      );
-      await typeInto(page, INPUTS.metalStock, "");
-      assert.equal(await box(page, INPUTS.metalStock).inputValue(), "");
-      await typeInto(page, INPUTS.metalRequirement, "100");
-      await page.keyboard.press("Insert");
-      assert.equal(
-        await openDialogName(page),
-        null,
-        await page.locator("#errorbox-message").textContent(),
-      );
-      assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
-      await page.closeAll();
-    },
-  );
+  test("a megabyte pasted into a box gives the conversion error, and the tab goes on", async () => {
+    const page = await freshPage({ permissions: ["clipboard-read", "clipboard-write"] });
+    const megabyte = "7".repeat(1 << 20);
+    await page.evaluate((text) => navigator.clipboard.writeText(text), megabyte);
+    await box(page, INPUTS.metalStock).focus();
+    await page.keyboard.press("ControlOrMeta+V");
+    const started = Date.now();
+    await page.keyboard.press("Insert");
+    await page.getByRole("alertdialog", { name: "Pelmoro by Tomvar" }).waitFor();
+    const message = await page.locator("#errorbox-message").textContent();
+    console.log(`a megabyte's conversion error shown in ${Date.now() - started} ms`);
+    // Shortened in the middle as the window's error box shows it.
+    assert.equal(
+      message,
+      `'${"7".repeat(199)}\u2026${"7".repeat(29)}' is not a valid integer value.`,
+    );
+    await page.keyboard.press("Enter");
+    assert.equal(await openDialogName(page), null);
+    // The box laid out a megabyte again as the page behind the dialog came back; keys that
+    // Playwright sends meanwhile can go astray, so the test waits for the next frames.
+    await page.evaluate(
+      () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+    );
+    await typeInto(page, INPUTS.metalStock, "");
+    assert.equal(await box(page, INPUTS.metalStock).inputValue(), "");
+    await typeInto(page, INPUTS.metalRequirement, "100");
+    await page.keyboard.press("Insert");
+    assert.equal(
+      await openDialogName(page),
+      null,
+      await page.locator("#errorbox-message").textContent(),
+    );
+    assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+    await page.closeAll();
+  });
 });
 
 describe("where it runs", () => {
-  test("served, it installs as an app: manifest, icons and service worker", DEADLINE, async () => {
+  test("served, it installs as an app: manifest, icons and service worker", async () => {
     // A browser profile of its own: nothing installs from an incognito one.
     const { context, close } = await launchPersistent();
     try {
@@ -153,7 +151,7 @@ describe("where it runs", () => {
     }
   });
 
-  test("after the first visit, it reloads and calculates offline", DEADLINE, async () => {
+  test("after the first visit, it reloads and calculates offline", async () => {
     const own = await startServer();
     const { context, close } = await launchPersistent().catch(async (error) => {
       await own.close();
@@ -179,7 +177,6 @@ describe("where it runs", () => {
         requests.every((url) => url.startsWith(own.url)),
         `only the page's own files: ${requests}`,
       );
-      assert.deepEqual(page.problems, []);
     } finally {
       await close();
       await own.close();
@@ -189,90 +186,81 @@ describe("where it runs", () => {
   // A host that lets browsers keep every file ten minutes, as many do, and a release that
   // replaces the first one on it: the second is on show by the second reload, and until then the
   // open page keeps every file of the first while it tells the player a reload brings the new one.
-  test(
-    "a new release on a host that sends max-age arrives within two reloads",
-    DEADLINE,
-    async () => {
-      const folder = await mkdtemp(join(tmpdir(), "pelmoro-release-"));
-      await cp(SITE, folder, { recursive: true });
-      const own = await startServer(folder, { maxAge: 600 }).catch(async (error) => {
-        await rm(folder, { recursive: true, force: true });
-        throw error;
-      });
-      const persistent = await launchPersistent();
-      try {
-        const page = await openPage(persistent.context, own.url);
-        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-        await page.reload();
-        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+  test("a new release on a host that sends max-age arrives within two reloads", async () => {
+    const folder = await mkdtemp(join(tmpdir(), "pelmoro-release-"));
+    await cp(SITE, folder, { recursive: true });
+    const own = await startServer(folder, { maxAge: 600 }).catch(async (error) => {
+      await rm(folder, { recursive: true, force: true });
+      throw error;
+    });
+    const persistent = await launchPersistent();
+    try {
+      const page = await openPage(persistent.context, own.url);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await page.reload();
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
 
-        // The next release: another version in the page, another style sheet, another cache.
-        const edit = async (name, change) =>
-          writeFile(join(folder, name), change(await readFile(join(folder, name), "utf-8")));
-        await edit("index.html", (text) => text.replaceAll("Versione 1.4", "Versione 9.9"));
-        await edit(served("page.css", folder), (text) => `${text}\n:root{--release:"9.9"}\n`);
-        reseal(folder);
-        const version = () => page.locator("#about-version").textContent();
-        const sheet = () =>
-          page.evaluate(() =>
-            getComputedStyle(document.documentElement).getPropertyValue("--release"),
-          );
-
-        await page.reload();
-        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-        const notice = page.getByText(UPDATE_NOTICE, { exact: true });
-        await notice.waitFor({ timeout: 60_000 });
-        assert.equal(await notice.getAttribute("aria-live"), "polite");
-        assert.equal(await version(), "Versione 1.4", "the page keeps the release that served it");
-        assert.equal(await sheet(), "");
-        const fetched = await page.evaluate(() =>
-          fetch(document.querySelector('link[rel="stylesheet"]').href).then((r) => r.text()),
+      // The next release: another version in the page, another style sheet, another cache.
+      const edit = async (name, change) =>
+        writeFile(join(folder, name), change(await readFile(join(folder, name), "utf-8")));
+      await edit("index.html", (text) => text.replaceAll("Versione 1.4", "Versione 9.9"));
+      await edit(served("page.css", folder), (text) => `${text}\n:root{--release:"9.9"}\n`);
+      reseal(folder);
+      const version = () => page.locator("#about-version").textContent();
+      const sheet = () =>
+        page.evaluate(() =>
+          getComputedStyle(document.documentElement).getPropertyValue("--release"),
         );
-        assert.ok(!fetched.includes("--release"), "a file asked for later comes from its release");
 
-        await page.reload();
-        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-        assert.equal(await version(), "Versione 9.9");
-        assert.equal(await sheet(), '"9.9"');
-        assert.equal(await page.getByText(UPDATE_NOTICE).count(), 0);
-        assert.deepEqual(page.problems, []);
-      } finally {
-        await persistent.close();
-        await own.close();
-        await rm(folder, { recursive: true, force: true });
-      }
-    },
-  );
+      await page.reload();
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+      const notice = page.getByText(UPDATE_NOTICE, { exact: true });
+      await notice.waitFor({ timeout: 60_000 });
+      assert.equal(await notice.getAttribute("aria-live"), "polite");
+      assert.equal(await version(), "Versione 1.4", "the page keeps the release that served it");
+      assert.equal(await sheet(), "");
+      const fetched = await page.evaluate(() =>
+        fetch(document.querySelector('link[rel="stylesheet"]').href).then((r) => r.text()),
+      );
+      assert.ok(!fetched.includes("--release"), "a file asked for later comes from its release");
 
-  test(
-    "a 360 × 640 phone: nothing scrolls sideways, every control is reached",
-    DEADLINE,
-    async () => {
-      const page = await freshPage({
-        viewport: { width: 360, height: 640 },
-        isMobile: true,
-        hasTouch: true,
-      });
-      const width = await page.evaluate(() => document.documentElement.scrollWidth);
-      assert.ok(width <= 360, `the page is ${width} px wide`);
-      const controls = page.locator(".window input, .window button, .window .arrow");
-      for (let index = 0; index < (await controls.count()); index += 1) {
-        const target = controls.nth(index);
-        await target.scrollIntoViewIfNeeded();
-        const where = await target.boundingBox();
-        const name = await target.evaluate(
-          (e) => e.id || e.getAttribute("aria-label") || e.className,
-        );
-        assert.ok(where.x >= 0 && where.x + where.width <= 360, `${name} lies within the width`);
-      }
-      await page.getByRole("textbox", { name: INPUTS.metalRequirement }).tap();
-      await page.keyboard.type("100");
-      await button(page, "Calcola").tap();
-      assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
-      await page.closeAll();
-    },
-  );
+      await page.reload();
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+      assert.equal(await version(), "Versione 9.9");
+      assert.equal(await sheet(), '"9.9"');
+      assert.equal(await page.getByText(UPDATE_NOTICE).count(), 0);
+    } finally {
+      await persistent.close();
+      await own.close();
+      await rm(folder, { recursive: true, force: true });
+    }
+  });
+
+  test("a 360 × 640 phone: nothing scrolls sideways, every control is reached", async () => {
+    const page = await freshPage({
+      viewport: { width: 360, height: 640 },
+      isMobile: true,
+      hasTouch: true,
+    });
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= 360, `the page is ${width} px wide`);
+    const controls = page.locator(".window input, .window button, .window .arrow");
+    for (let index = 0; index < (await controls.count()); index += 1) {
+      const target = controls.nth(index);
+      await target.scrollIntoViewIfNeeded();
+      const where = await target.boundingBox();
+      const name = await target.evaluate(
+        (e) => e.id || e.getAttribute("aria-label") || e.className,
+      );
+      assert.ok(where.x >= 0 && where.x + where.width <= 360, `${name} lies within the width`);
+    }
+    await page.getByRole("textbox", { name: INPUTS.metalRequirement }).tap();
+    await page.keyboard.type("100");
+    await button(page, "Calcola").tap();
+    assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
+    await page.closeAll();
+  });
 });
 
 describe("icons a system draws on its own background", () => {
@@ -298,35 +286,31 @@ describe("icons a system draws on its own background", () => {
     },
   ];
   for (const icon of ICONS) {
-    test(
-      `${icon.name}: no transparent pixel${icon.maskable ? ", drawn inside the safe zone" : ""}`,
-      DEADLINE,
-      async () => {
-        const page = await freshPage();
-        const url = await icon.href(page);
-        const { size, transparent, outside } = await page.evaluate(async (href) => {
-          const bitmap = await createImageBitmap(await (await fetch(href)).blob());
-          const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-          const paint = canvas.getContext("2d");
-          paint.drawImage(bitmap, 0, 0);
-          const { data, width, height } = paint.getImageData(0, 0, bitmap.width, bitmap.height);
-          let transparent = 0;
-          let outside = 0;
-          for (let y = 0; y < height; y += 1)
-            for (let x = 0; x < width; x += 1) {
-              const at = (y * width + x) * 4;
-              if (data[at + 3] !== 255) transparent += 1;
-              const far = Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > 0.4 * width;
-              if (far && [0, 1, 2].some((c) => Math.abs(data[at + c] - data[c]) > 8)) outside += 1;
-            }
-          return { size: width, transparent, outside };
-        }, url);
-        assert.ok(size >= 180, `${size} px`);
-        assert.equal(transparent, 0, "pixels not fully opaque");
-        if (icon.maskable) assert.equal(outside, 0, "pixels of the drawing outside the safe zone");
-        await page.closeAll();
-      },
-    );
+    test(`${icon.name}: no transparent pixel${icon.maskable ? ", drawn inside the safe zone" : ""}`, async () => {
+      const page = await freshPage();
+      const url = await icon.href(page);
+      const { size, transparent, outside } = await page.evaluate(async (href) => {
+        const bitmap = await createImageBitmap(await (await fetch(href)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const paint = canvas.getContext("2d");
+        paint.drawImage(bitmap, 0, 0);
+        const { data, width, height } = paint.getImageData(0, 0, bitmap.width, bitmap.height);
+        let transparent = 0;
+        let outside = 0;
+        for (let y = 0; y < height; y += 1)
+          for (let x = 0; x < width; x += 1) {
+            const at = (y * width + x) * 4;
+            if (data[at + 3] !== 255) transparent += 1;
+            const far = Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > 0.4 * width;
+            if (far && [0, 1, 2].some((c) => Math.abs(data[at + c] - data[c]) > 8)) outside += 1;
+          }
+        return { size: width, transparent, outside };
+      }, url);
+      assert.ok(size >= 180, `${size} px`);
+      assert.equal(transparent, 0, "pixels not fully opaque");
+      if (icon.maskable) assert.equal(outside, 0, "pixels of the drawing outside the safe zone");
+      await page.closeAll();
+    });
   }
 });
 
@@ -343,7 +327,7 @@ describe("a level control's range as the accessibility tree holds it", () => {
     { name: INPUTS.deuteriumLevel, text: "16777217", spoken: "16777217", range: null },
   ];
   for (const row of LEVELS) {
-    test(`${row.name} at ${row.text}`, DEADLINE, async () => {
+    test(`${row.name} at ${row.text}`, async () => {
       const page = await freshPage();
       await typeInto(page, row.name, row.text);
       const session = await page.context().newCDPSession(page);
@@ -366,15 +350,21 @@ describe("ready, or saying why not", () => {
     failed:
       "Non è stato possibile caricare il modulo dei calcoli: controlla la connessione e ricarica la pagina.",
   };
+  // What each failure makes the console say, and nothing more: the page's own report and the
+  // browser's of the file it was refused.
+  const REPORTED = /^error: The calculation could not be loaded:/;
+  const BLOCKED = /^error: Failed to load resource: net::ERR_BLOCKED_BY_CLIENT/;
   const FAILURES = [
     {
       name: "a browser without WebAssembly",
       notice: NOTICES.noWebassembly,
+      provokes: [REPORTED],
       set: (context) => context.addInitScript(() => delete globalThis.WebAssembly),
     },
     {
       name: "the WebAssembly cut short",
       notice: NOTICES.failed,
+      provokes: [REPORTED],
       set: (context) =>
         context.route(`**/${served("core.wasm")}`, async (route) => {
           const response = await route.fetch();
@@ -385,35 +375,33 @@ describe("ready, or saying why not", () => {
     {
       name: "the WebAssembly blocked",
       notice: NOTICES.failed,
+      provokes: [REPORTED, BLOCKED],
       set: (context) =>
         context.route(`**/${served("core.wasm")}`, (route) => route.abort("blockedbyclient")),
     },
   ];
   for (const row of FAILURES) {
-    test(
-      `${row.name}: the page says so in Italian, and Calcola stays disabled`,
-      DEADLINE,
-      async () => {
-        const context = await browser.newContext();
-        contexts.add(context);
-        await row.set(context);
-        const page = await context.newPage();
-        await page.goto(server.url);
-        const notice = page.getByText(row.notice, { exact: true });
-        await notice.waitFor({ timeout: 60_000 });
-        assert.equal(await notice.getAttribute("aria-live"), "polite");
-        const calcola = button(page, "Calcola");
-        assert.equal(await calcola.getAttribute("aria-disabled"), "true");
-        await page.keyboard.press("Insert");
-        // A real press, which a disabled look does not stop by itself.
-        await calcola.click({ force: true });
-        assert.equal(await box(page, "Metallo: minuti").inputValue(), "");
-        assert.notEqual(await page.evaluate(() => document.documentElement.dataset.ready), "true");
-      },
-    );
+    test(`${row.name}: the page says so in Italian, and Calcola stays disabled`, async () => {
+      row.provokes.forEach(expectProblem);
+      const context = await browser.newContext();
+      contexts.add(context);
+      await row.set(context);
+      const page = await context.newPage();
+      await page.goto(server.url);
+      const notice = page.getByText(row.notice, { exact: true });
+      await notice.waitFor({ timeout: 60_000 });
+      assert.equal(await notice.getAttribute("aria-live"), "polite");
+      const calcola = button(page, "Calcola");
+      assert.equal(await calcola.getAttribute("aria-disabled"), "true");
+      await page.keyboard.press("Insert");
+      // A real press, which a disabled look does not stop by itself.
+      await calcola.click({ force: true });
+      assert.equal(await box(page, "Metallo: minuti").inputValue(), "");
+      assert.notEqual(await page.evaluate(() => document.documentElement.dataset.ready), "true");
+    });
   }
 
-  test("until the core is ready Calcola is disabled, then it calculates", DEADLINE, async () => {
+  test("until the core is ready Calcola is disabled, then it calculates", async () => {
     const context = await browser.newContext();
     contexts.add(context);
     let release;
@@ -472,7 +460,7 @@ describe("accessibility (axe-core, WCAG 2.2 A and AA)", () => {
     },
   ];
   for (const state of STATES) {
-    test(`no violation ${state.name}`, DEADLINE, async () => {
+    test(`no violation ${state.name}`, async () => {
       const page = await freshPage({ bypassCSP: true, ...state.options });
       await state.set(page);
       assert.deepEqual(await axeViolations(page), []);
@@ -498,7 +486,7 @@ describe("languages", () => {
     ["by Tomvar", "en"],
   ];
 
-  test("the page is Italian, and its English texts are marked English", DEADLINE, async () => {
+  test("the page is Italian, and its English texts are marked English", async () => {
     const page = await freshPage();
     await typeInto(page, INPUTS.metalStock, "12a");
     await page.keyboard.press("Insert");

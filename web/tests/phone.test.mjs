@@ -3,7 +3,7 @@
 // finger on the level controls' arrows. Controls are found by role and accessible name; the arrows,
 // which a screen reader is not offered, as the two siblings that follow their level control.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 import {
   LONGEST_INPUT,
   LONGEST_RESULTS,
@@ -21,6 +21,7 @@ import {
   INPUTS,
   axeViolations,
   box,
+  browserSuite,
   button,
   control,
   fillFields,
@@ -28,7 +29,10 @@ import {
   level,
   openPage,
   startServer,
+  test,
 } from "./support.mjs";
+
+browserSuite("web_phone");
 
 let browser;
 let server;
@@ -87,10 +91,6 @@ const ZOOMED = {
 async function freshPage(options = {}) {
   const context = await browser.newContext({ locale: "it-IT", ...options });
   const page = await openPage(context, server.url);
-  // A warning, too, is a fault the player's browser found.
-  page.on("console", (message) => {
-    if (message.type() === "warning") page.problems.push(message.text());
-  });
   page.closeAll = () => context.close();
   return page;
 }
@@ -279,7 +279,6 @@ describe("targets a finger can hit", () => {
         where.width >= 44 && where.height >= 44,
         `the error box's OK is ${where.width} × ${where.height}`,
       );
-      assert.deepEqual(page.problems, []);
       await page.closeAll();
     });
   }
@@ -324,7 +323,6 @@ describe("pictures drawn for the screen's pixels", () => {
         assert.equal(drawn, shown * row.ratio, `${file} is ${drawn} pixels wide`);
       }
       assert.deepEqual(names, ["metal", "crystal", "deuterium", "about"]);
-      assert.deepEqual(page.problems, []);
       await page.closeAll();
     });
   }
@@ -459,7 +457,6 @@ describe("results in sight after a calculation", () => {
       assert.deepEqual(await outOfSight(page, RESULTS_SHOWN), []);
       // The box let go of the focus, so the on-screen keyboard closes; a real keyboard's focus stays.
       assert.equal(await focusedName(page), row.touch ? null : INPUTS.metalRequirement);
-      assert.deepEqual(page.problems, []);
       await page.closeAll();
     });
   }
@@ -497,7 +494,6 @@ describe("the player's text size from 16 to 32 px, Chromium", () => {
         assert.equal(shown, `${size}px`);
         await showLongestInPage(page);
         assert.deepEqual(await layoutProblems(page), []);
-        assert.deepEqual(page.problems, []);
         await page.closeAll();
       });
     }

@@ -4,11 +4,13 @@ import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 import puppeteer from "puppeteer-core";
 import { FIREFOX } from "./engines.mjs";
 import { NARROW_WIDTHS, TEXT_SIZES_PX, layoutProblems, showLongestInPage } from "./layout.mjs";
-import { startServer } from "./support.mjs";
+import { browserSuite, startServer, test, watchPage } from "./support.mjs";
+
+browserSuite("web_phone_firefox");
 
 let server;
 before(async () => {
@@ -61,12 +63,7 @@ describe("the player's text size from 16 to 32 px, Firefox ESR", () => {
       });
       for (const width of row.widths) {
         test(`${width} px: nothing overlaps, nothing is cut, nothing scrolls sideways`, async () => {
-          const page = await firefox.newPage();
-          const problems = [];
-          page.on("pageerror", (error) => problems.push(String(error)));
-          page.on("console", (message) => {
-            if (["error", "warn"].includes(message.type())) problems.push(message.text());
-          });
+          const page = watchPage(await firefox.newPage());
           await page.setViewport({ width, height: 740 });
           await page.goto(server.url);
           await page.waitForFunction(() => document.documentElement.dataset.ready === "true", {
@@ -78,7 +75,6 @@ describe("the player's text size from 16 to 32 px, Firefox ESR", () => {
           assert.equal(shown, `${row.size}px`);
           await showLongestInPage(page);
           assert.deepEqual(await layoutProblems(page), []);
-          assert.deepEqual(problems, []);
           await page.close();
         });
       }

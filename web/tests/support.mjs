@@ -1,10 +1,12 @@
 // What the page's tests share: Debian's Chromium, the built site served or opened from disk, and
 // the page's controls found as a screen reader finds them, by role and accessible name.
+import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { afterEach, beforeEach, test as nodeTest } from "node:test";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { serve } from "../tools/serve.mjs";
@@ -29,12 +31,20 @@ export const CHROMIUM_ARGS = [
   "--disable-dev-shm-usage",
 ];
 
-export function launch() {
-  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+// Every context of this browser is watched (watchContext) from its first page on.
+export async function launch() {
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: CHROMIUM_ARGS,
+    headless: true,
+  });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => watchContext(await newContext(options));
+  return browser;
 }
 
 // A browser with a fresh profile of its own (the service worker's tests need one that persists
-// between two pages of the same context).
+// between two pages of the same context), watched like every other.
 export async function launchPersistent(options = {}) {
   const profile = await mkdtemp(join(tmpdir(), "pelmoro-chromium-"));
   const removeProfile = () => rm(profile, { recursive: true, force: true });
@@ -50,6 +60,7 @@ export async function launchPersistent(options = {}) {
     await removeProfile();
     throw error;
   }
+  watchContext(context);
   // The profile goes even when the browser would not close cleanly.
   return {
     context,
@@ -61,6 +72,115 @@ export async function launchPersistent(options = {}) {
       }
     },
   };
+}
+
+// --- What every browser test shares: a clean console and a deadline ------------------------
+
+// The console messages that mean a fault: errors, and warnings too (a deprecation warned of
+// today is a page that stops working the day an engine drops it). playwright-core names a
+// warning "warning", puppeteer-core "warn".
+export const PROBLEM_TYPES = new Set(["error", "warning", "warn"]);
+
+// What the pages the running test opened reported, the readers of records still inside a page
+// (read before it closes), and what the test provokes on purpose.
+const watched = { lines: [], readers: new Set(), provoked: [] };
+
+export function reportProblems(lines) {
+  watched.lines.push(...lines);
+}
+
+// Registers read (which resolves to a list of problems) for the end of the running test, and
+// returns a function that reads it at once, for a page about to close; each reads only once.
+export function watchRecord(read) {
+  const reader = async () => {
+    if (!watched.readers.delete(reader)) return;
+    try {
+      reportProblems(await read());
+    } catch (error) {
+      reportProblems([`its console could not be read: ${error.message}`]);
+    }
+  };
+  watched.readers.add(reader);
+  return reader;
+}
+
+// A console message the running test causes on purpose (a file it blocks), matched by pattern:
+// accepted and printed, while any other still fails the test.
+export function expectProblem(pattern) {
+  watched.provoked.push(pattern);
+}
+
+const problemLine = (type, text, where) => `${type}: ${text}${where ? ` (${where})` : ""}`;
+
+// Every page of a playwright-core context, and its workers, from their first message.
+export function watchContext(context) {
+  context.on("console", (message) => {
+    if (PROBLEM_TYPES.has(message.type()))
+      reportProblems([problemLine(message.type(), message.text(), message.location().url)]);
+  });
+  context.on("weberror", (error) => reportProblems([`uncaught: ${error.error()}`]));
+  return context;
+}
+
+// A puppeteer-core page (Firefox ESR), from its first message.
+export function watchPage(page) {
+  page.on("console", (message) => {
+    if (PROBLEM_TYPES.has(message.type()))
+      reportProblems([problemLine(message.type(), message.text(), message.location()?.url)]);
+  });
+  page.on("pageerror", (error) => reportProblems([`uncaught: ${error}`]));
+  return page;
+}
+
+// What a suite's deadline ends before the process does: browsers and displays that would
+// otherwise outlive it. Whoever starts one adds its end here and takes it out once it ended.
+export const endAtDeadline = new Set();
+
+// Each browser test's own deadline, well inside the suite's, so that a hang fails it by name.
+export const TEST_DEADLINE_MS = 180_000;
+
+// node:test's test with the browser tests' deadline unless it sets its own.
+export function test(name, options, fn) {
+  if (typeof options === "function") return nodeTest(name, { timeout: TEST_DEADLINE_MS }, options);
+  return nodeTest(name, { timeout: TEST_DEADLINE_MS, ...options }, fn);
+}
+
+// Called once at the top of every browser suite. After each test, every page it opened must have
+// logged no error or warning, thrown nothing and broken no policy; and the suite as a whole has
+// a deadline (PELMORO_SUITE_SECONDS, set by ctest a minute inside its own limit), which when
+// it passes names the suite and the test that was running, and ends the run.
+export function browserSuite(suite) {
+  let running = null;
+  const seconds = Number(process.env.PELMORO_SUITE_SECONDS ?? 1140);
+  setTimeout(async () => {
+    const during = running ? `while "${running}" ran` : "between tests";
+    process.stderr.write(`${suite}: the suite's deadline of ${seconds} s passed ${during}\n`);
+    // What would outlive this process (a display, a driver in a process group of its own) is
+    // ended first, for as long as that takes up to half a minute.
+    const ending = Promise.allSettled([...endAtDeadline].map((end) => end()));
+    await Promise.race([ending, new Promise((done) => setTimeout(done, 30_000))]);
+    process.exit(1);
+  }, seconds * 1000).unref();
+  beforeEach((t) => {
+    running = t.name;
+    watched.lines = [];
+    watched.provoked = [];
+  });
+  afterEach(async (t) => {
+    running = null;
+    await Promise.all([...watched.readers].map((reader) => reader()));
+    const { lines, provoked } = watched;
+    watched.lines = [];
+    watched.provoked = [];
+    const isProvoked = (line) => provoked.some((pattern) => pattern.test(line));
+    for (const line of lines.filter(isProvoked))
+      process.stdout.write(`# ${suite}: ${t.name}: provoked by the test, accepted: ${line}\n`);
+    assert.deepEqual(
+      lines.filter((line) => !isProvoked(line)),
+      [],
+      `${suite}: ${t.name}: console errors, warnings, uncaught errors and policy reports`,
+    );
+  });
 }
 
 // Serves root (the built site unless told) on a free port; options as serve's.
@@ -95,14 +215,8 @@ export const WAIT_MS = 60_000;
 export async function openPage(context, url) {
   const page = await context.newPage();
   page.setDefaultTimeout(WAIT_MS);
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(message.text());
-  });
   await page.goto(url);
   await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-  page.problems = problems;
   return page;
 }
 
