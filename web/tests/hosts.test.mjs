@@ -7,10 +7,18 @@ import assert from "node:assert/strict";
 import { appendFile, chmod, cp, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 import { startEngine } from "./engines.mjs";
 import { startNginx } from "./nginx.mjs";
-import { SITE, reseal, served } from "./support.mjs";
+import {
+  SITE,
+  browserSuite,
+  expectProblem,
+  reseal,
+  served,
+  test,
+  watchRecord,
+} from "./support.mjs";
 
 const ENGINES = ["chromium", "firefox"];
 const TEST_TIMEOUT_MS = 240_000;
@@ -57,6 +65,8 @@ before(async () => {
 after(async () => {
   if (next) await rm(next, { recursive: true, force: true });
 });
+
+browserSuite("web_hosts");
 
 // What Chromium, driven by playwright-core, says when it refuses a page's service worker.
 const BLOCKED = "warning: Service Worker registration blocked by Playwright";
@@ -119,14 +129,18 @@ for (const engineName of ENGINES) {
               const tab = await (how.engine ?? engine)[
                 how.ownProfile ? "openOwnProfile" : "open"
               ]();
-              opened.push(tab);
+              // What the page reports is read, as the tab closes, for the suite's console check.
+              opened.push([tab, watchRecord(() => tab.problems())]);
               if (how.ready === false) await tab.goto(url);
               else await visit(tab, url);
               return tab;
             },
           });
         } finally {
-          for (const tab of opened) await tab.close().catch(() => {});
+          for (const [tab, read] of opened) {
+            await read();
+            await tab.close().catch(() => {});
+          }
           await host.close();
         }
       });
@@ -322,6 +336,7 @@ for (const engineName of ENGINES) {
       async ({ host, open }) => {
         const folder = join(host.root, COPY);
         await cp(SITE, folder, { recursive: true });
+        expectProblem(new RegExp(`^${BLOCKED}`));
         const plain = await startEngine(engineName, { serviceWorkers: false });
         try {
           const tab = await open(`${host.url}${COPY}/`, { engine: plain });
