@@ -392,6 +392,12 @@ for (const engineName of ENGINES) {
     ];
     for (const row of FAILURES) {
       hosted(`${row.name}: the page says its files did not load`, row, async ({ host, open }) => {
+        // The files the test took away are reported missing, by Chromium as the responses'
+        // status and by Firefox as the elements that asked for them.
+        expectProblem(
+          /^error: Failed to load resource: the server responded with a status of 404 /,
+        );
+        expectProblem(/^error: <(?:link|script|img) [^>]*>$/);
         const folder = join(host.root, COPY);
         await cp(SITE, folder, { recursive: true });
         await row.prepare(folder);
