@@ -130,17 +130,23 @@ for (const engineName of ENGINES) {
                 how.ownProfile ? "openOwnProfile" : "open"
               ]();
               // What the page reports is read, as the tab closes, for the suite's console check.
-              opened.push([tab, watchRecord(() => tab.problems())]);
+              const read = watchRecord(() => tab.problems());
+              const close = tab.close;
+              tab.close = async () => {
+                try {
+                  await read();
+                } finally {
+                  await close.call(tab);
+                }
+              };
+              opened.push(tab);
               if (how.ready === false) await tab.goto(url);
               else await visit(tab, url);
               return tab;
             },
           });
         } finally {
-          for (const [tab, read] of opened) {
-            await read();
-            await tab.close().catch(() => {});
-          }
+          for (const tab of opened) await tab.close().catch(() => {});
           await host.close();
         }
       });
@@ -279,7 +285,10 @@ for (const engineName of ENGINES) {
         const own = `${host.url}${COPY}/`;
         const other = `${host.url}${BETA}/`;
         // The host's own front page, from which the earlier caches are put in place.
-        await writeFile(join(host.root, "index.html"), "<!DOCTYPE html><title>Giochi</title>\n");
+        await writeFile(
+          join(host.root, "index.html"),
+          '<!DOCTYPE html><title>Giochi</title><link rel="icon" href="data:,">\n',
+        );
         const tab = await open(`${host.url}/`, { ownProfile: true, ready: false });
         await tab.evaluate(
           async ([ownCopy, otherCopy]) => {

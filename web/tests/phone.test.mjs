@@ -472,7 +472,6 @@ describe("results in sight after a calculation", () => {
     await page.keyboard.press("Enter");
     assert.equal(await box(page, "Metallo: minuti").inputValue(), "54");
     assert.equal(await focusedName(page), INPUTS.metalStock);
-    assert.deepEqual(page.problems, []);
     await page.closeAll();
   });
 });
