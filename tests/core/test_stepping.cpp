@@ -208,11 +208,26 @@ TEST(StepToTarget, RandomCasesMatchTheLiteralLoop)
     EXPECT_GT(checked, 19000) << "too few cases were within the literal loop's reach";
 }
 
-// Integer stocks and requirements with the productions real levels give.
-TEST(StepToTarget, ProgramInputsMatchTheLiteralLoop)
+// Integer stocks and requirements with the productions real levels give: 3000 cases of one
+// random sequence, in slices that run side by side (each case draws five numbers, so a slice
+// starts where the one before it ends). The literal loop makes them the longest cases of the
+// suite, minutes under the sanitizers or an emulator.
+constexpr int kProgramInputCases = 3000;
+constexpr int kProgramInputSlices = 6;
+constexpr int kDrawsPerProgramInput = 5;
+
+class ProgramInputs : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P(ProgramInputs, MatchTheLiteralLoop)
+{
+    constexpr int sliceCases = kProgramInputCases / kProgramInputSlices;
+    static_assert(sliceCases * kProgramInputSlices == kProgramInputCases);
     std::mt19937_64 random(7);
-    for (int i = 0; i < 3000; ++i) {
+    random.discard(static_cast<unsigned long long>(GetParam()) * sliceCases *
+                   kDrawsPerProgramInput);
+    for (int i = 0; i < sliceCases; ++i) {
         const auto kind = static_cast<TResourceKind>(random() % 3);
         const int level = static_cast<int>(random() % 60) - 10;
         const int temperature = static_cast<int>(random() % 2000) - 600;
@@ -227,6 +242,8 @@ TEST(StepToTarget, ProgramInputsMatchTheLiteralLoop)
             return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(StepToTarget, ProgramInputs, ::testing::Range(0, kProgramInputSlices));
 
 struct SplitCase
 {
