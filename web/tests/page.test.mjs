@@ -354,8 +354,12 @@ describe("ready, or saying why not", () => {
   // browser's of the file it was refused.
   const REPORTED = /^error: The calculation could not be loaded:/;
   const BLOCKED = /^error: Failed to load resource: net::ERR_BLOCKED_BY_CLIENT/;
-  const CUT_SHORT =
-    /^warning: (?:wasm streaming compile failed|failed to asynchronously prepare wasm|Aborted\(CompileError): .*extends past end of the module/;
+  // What the glue says of a module cut short: its streamed compile failed, it tries again from
+  // the whole download, and that fails too.
+  const CUT_SHORT = [
+    /^warning: (?:wasm streaming compile failed|failed to asynchronously prepare wasm|Aborted\(CompileError): .*extends past end of the module/,
+    /^warning: falling back to ArrayBuffer instantiation /,
+  ];
   const FAILURES = [
     {
       name: "a browser without WebAssembly",
@@ -367,7 +371,7 @@ describe("ready, or saying why not", () => {
       name: "the WebAssembly cut short",
       notice: NOTICES.failed,
       // The glue warns of the broken module as it gives up: streamed, then compiled whole.
-      provokes: [REPORTED, CUT_SHORT],
+      provokes: [REPORTED, ...CUT_SHORT],
       set: (context) =>
         context.route(`**/${served("core.wasm")}`, async (route) => {
           const response = await route.fetch();
