@@ -406,7 +406,7 @@ for (const engineName of ENGINES) {
         expectProblem(
           /^error: Failed to load resource: the server responded with a status of 404 /,
         );
-        expectProblem(/^error: <(?:link|script|img) [^>]*>$/);
+        expectProblem(/^error: <(?:link|script|img) [^>]*>(?:<\/script>)?$/);
         const folder = join(host.root, COPY);
         await cp(SITE, folder, { recursive: true });
         await row.prepare(folder);
