@@ -44,7 +44,7 @@ constexpr int kFrameExtentsWaitMs = 2000;
 std::vector<QPoint> placesOfOtherCopies(QWidget *window);
 
 // Gives the program's windows icon. On X11 only mainWindow carries it, in its _NET_WM_ICON at
-// the kWindowIconSizes, converted once and written once for each native window it gets; the
+// the kWindowIconSizes, converted and written once for each native window it gets; the
 // dialogs, transient for it and in its window group, carry none of their own, so opening one
 // sends no icon to the X server. Elsewhere (Wayland, the offscreen platform, a build without the
 // X11 part) icon becomes the application's, which every window takes.

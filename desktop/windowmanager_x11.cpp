@@ -322,17 +322,18 @@ private:
         const auto native = static_cast<xcb_window_t>(window->winId());
         if (!connection || native == m_written)
             return;
-        if (m_data.empty())
-            m_data = iconProperty(m_icon);
+        // Made afresh for each native window (there is seldom a second) rather than kept: the
+        // five sizes are 96 kB, which the window's first paint can use instead. xcb copies the
+        // request into its own buffer, which the flush sends.
+        const std::vector<std::uint32_t> data = iconProperty(m_icon);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, atoms(connection).icon,
-                            XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(m_data.size()),
-                            m_data.data());
+                            XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(data.size()),
+                            data.data());
         xcb_flush(connection);
         m_written = native;
     }
 
     const QIcon m_icon;
-    std::vector<std::uint32_t> m_data; // made at the first showing
     xcb_window_t m_written = XCB_WINDOW_NONE;
 };
 

@@ -151,9 +151,9 @@ void TForm1::setupFonts()
 
 void TForm1::setupPictures()
 {
-    Image1->setPictures(loadPictures(QStringLiteral(":/pictures/metal.jpg")));
-    Image2->setPictures(loadPictures(QStringLiteral(":/pictures/crystal.jpg")));
-    Image3->setPictures(loadPictures(QStringLiteral(":/pictures/deuterium.jpg")));
+    Image1->setPictureFiles(QStringLiteral(":/pictures/metal.jpg"));
+    Image2->setPictureFiles(QStringLiteral(":/pictures/crystal.jpg"));
+    Image3->setPictureFiles(QStringLiteral(":/pictures/deuterium.jpg"));
 }
 
 void TForm1::setupStatusBar()

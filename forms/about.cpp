@@ -129,7 +129,7 @@ TAboutdialog::TAboutdialog(QWidget *parent) : QDialog(parent)
     setAccessibleDescription(
         QStringList{Label1->text(), Label2->text(), Label3->text()}.join(QStringLiteral(", ")));
 
-    Image1->setPictures(loadPictures(QStringLiteral(":/pictures/about.jpg")));
+    Image1->setPictureFiles(QStringLiteral(":/pictures/about.jpg"));
     // The memo's lines are the dialog definition's, trailing spaces included; the two addresses
     // come from the program's identity.
     Memo1->setPlainText(Memo1->toPlainText().arg(QString::fromLatin1(gameWebAddress),

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -50,7 +51,10 @@ public:
     // Builds a window owned by the application object; the first one becomes the main form.
     template <class Form> void CreateForm(Form *&reference)
     {
-        reference = new Form();
+        {
+            const MainFormBuild build(!m_mainForm);
+            reference = new Form();
+        }
         adoptForm(reference);
     }
     QWidget *MainForm() const { return m_mainForm; }
@@ -69,6 +73,21 @@ public:
     void ShowException(const std::exception &error);
 
 private:
+    // Qt's image format plugins kept out of sight while the main form is built (see
+    // application.cpp); for any later form, nothing.
+    class MainFormBuild
+    {
+    public:
+        explicit MainFormBuild(bool mainForm);
+        ~MainFormBuild();
+        MainFormBuild(const MainFormBuild &) = delete;
+        MainFormBuild &operator=(const MainFormBuild &) = delete;
+
+    private:
+        bool m_active;
+        QStringList m_libraryPaths;
+    };
+
     void adoptForm(QWidget *form);
 
     int &m_argc;

@@ -14,8 +14,11 @@
 
 namespace {
 
-// Each size's file, decoded at the first request for it. Qt's own icon engine decodes every
-// file as it is added: all eleven sizes would be in memory (1.6 MB) before the first window.
+// Each size's file, decoded at each request for it and kept by no one but the caller. Qt's own
+// icon engine decodes every file as it is added: all eleven sizes would be in memory (1.6 MB)
+// before the first window. The icon is asked for its sizes once for each native window, so a
+// cache would only hold the pixels (90 kB for the five window sizes) for as long as the program
+// runs.
 class FilesBySizeEngine : public QIconEngine
 {
 public:
@@ -30,7 +33,7 @@ public:
                 continue;
             const QString path = folder.filePath(name);
             if (const int side = squareSide(path); side > 0)
-                m_files.emplace(side, File{path, {}});
+                m_files.emplace(side, path);
         }
     }
 
@@ -61,12 +64,10 @@ public:
         const auto found = nearest(size);
         if (found == m_files.end() || size.isEmpty())
             return {};
-        File &file = found->second;
-        if (file.decoded.isNull())
-            file.decoded = decodePng(file.path);
-        if (file.decoded.size() == size)
-            return file.decoded;
-        return file.decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap decoded = decodePng(found->second);
+        if (decoded.size() == size)
+            return decoded;
+        return decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
@@ -84,12 +85,6 @@ public:
     }
 
 private:
-    struct File
-    {
-        QString path;
-        QPixmap decoded; // null until asked for
-    };
-
     // Qt's built-in PNG reader, asked for by name: left to find the format itself, Qt first loads
     // every image format plugin to ask each whether it reads the file.
     static QPixmap decodePng(const QString &path)
@@ -114,7 +109,7 @@ private:
         return width == height && width > 0 && width <= 4096 ? int(width) : 0;
     }
 
-    std::map<int, File>::iterator nearest(const QSize &size)
+    std::map<int, QString>::const_iterator nearest(const QSize &size) const
     {
         if (m_files.empty())
             return m_files.end();
@@ -122,7 +117,7 @@ private:
         return found == m_files.end() ? std::prev(m_files.end()) : found;
     }
 
-    std::map<int, File> m_files; // by side, in pixels
+    std::map<int, QString> m_files; // the files' paths by side, in pixels
 };
 
 } // namespace

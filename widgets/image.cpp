@@ -55,9 +55,17 @@ void TImage::setPicture(const QImage &picture)
     setPictures(picture.isNull() ? QList<QImage>() : QList<QImage>{picture});
 }
 
+void TImage::setPictureFiles(const QString &resourcePath)
+{
+    setPicture(loadPicture(resourcePath));
+    if (!m_pictures.isEmpty())
+        m_largerScalesOf = resourcePath;
+}
+
 void TImage::setPictures(const QList<QImage> &pictures)
 {
     m_pictures.clear();
+    m_largerScalesOf.clear();
     for (const QImage &picture : pictures) {
         if (!picture.isNull())
             m_pictures.append(picture);
@@ -73,8 +81,15 @@ QImage TImage::pictureFor(qreal devicePixelRatio) const
 {
     // The least dense picture that is at least as dense as the screen, so it is only ever
     // scaled down. The allowance absorbs rounding in a ratio worked out from a transform.
+    constexpr qreal allowance = 1.0 / 64;
+    // The 1x picture serves up to 1 + allowance; beyond, the larger scales are wanted, and
+    // being larger they go after it in the list.
+    if (!m_largerScalesOf.isEmpty() && devicePixelRatio - allowance > 1.0) {
+        m_pictures.append(loadLargerPictures(m_largerScalesOf, m_pictures.first()));
+        m_largerScalesOf.clear();
+    }
     for (const QImage &picture : m_pictures) {
-        if (picture.devicePixelRatio() >= devicePixelRatio - 1.0 / 64)
+        if (picture.devicePixelRatio() >= devicePixelRatio - allowance)
             return picture;
     }
     return m_pictures.isEmpty() ? QImage() : m_pictures.last();
@@ -114,6 +129,13 @@ QList<QImage> loadPictures(const QString &resourcePath)
     if (picture.isNull())
         return {};
     QList<QImage> pictures{picture};
+    pictures.append(loadLargerPictures(resourcePath, picture));
+    return pictures;
+}
+
+QList<QImage> loadLargerPictures(const QString &resourcePath, const QImage &picture)
+{
+    QList<QImage> pictures;
     const qsizetype dot = resourcePath.lastIndexOf(QLatin1Char('.'));
     for (const int scale : {2, 3}) {
         QString path = resourcePath;

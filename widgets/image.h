@@ -24,6 +24,11 @@ public:
     // The same picture at several scales, each image's devicePixelRatio() telling its scale, all
     // of one size in logical pixels (deviceIndependentSize()), in any order.
     void setPictures(const QList<QImage> &pictures);
+    // The compiled-in picture at resourcePath and its larger scales, as loadPictures finds them;
+    // the larger ones are decoded only when a screen denser than 1x first asks for them, so on
+    // an ordinary screen only the 1x picture is ever in memory. A missing or corrupt picture
+    // leaves the control without one.
+    void setPictureFiles(const QString &resourcePath);
     // The picture drawn where a logical pixel is `devicePixelRatio` device pixels wide; null if
     // the control has none.
     QImage pictureFor(qreal devicePixelRatio) const;
@@ -34,7 +39,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QList<QImage> m_pictures; // by rising device pixel ratio
+    // By rising device pixel ratio; the larger scales join when first needed (pictureFor).
+    mutable QList<QImage> m_pictures;
+    // The resource whose larger scales are still to be decoded; empty when there are none.
+    mutable QString m_largerScalesOf;
 };
 
 // Decodes one of the compiled-in JPEG pictures (":/pictures/metal.jpg", ":/pictures/crystal.jpg",
@@ -46,3 +54,6 @@ QImage loadPicture(const QString &resourcePath);
 // set, for TImage::setPictures. A larger scale that is missing, corrupt, or not exactly its
 // scale times the picture's size is left out; empty if the picture itself is.
 QList<QImage> loadPictures(const QString &resourcePath);
+
+// Only the larger scales of loadPictures, for a picture already decoded from resourcePath.
+QList<QImage> loadLargerPictures(const QString &resourcePath, const QImage &picture);

@@ -93,6 +93,8 @@ private slots:
     void scalesSmoothlyOnHighDensityScreens();
     void loadsTheWindowsScales_data();
     void loadsTheWindowsScales();
+    void picturesFromFilesMatchTheDecodedOnes_data();
+    void picturesFromFilesMatchTheDecodedOnes();
     void picksTheScaleThatFits_data();
     void picksTheScaleThatFits();
     void drawsTheScaleThatFits_data();
@@ -221,6 +223,46 @@ void TestImage::loadsTheWindowsScales()
     QCOMPARE(image.sizeHint(), size);
     QCOMPARE(image.picture(), pictures[0]);
     QVERIFY(loadPictures(QStringLiteral(":/pictures/missing.jpg")).isEmpty());
+}
+
+void TestImage::picturesFromFilesMatchTheDecodedOnes_data()
+{
+    addPictureRows();
+}
+
+// Given the file, the control decodes its larger scales only when a denser screen asks; what it
+// then shows at any ratio, at the 1x one first or straight away at a dense one, is what it shows
+// when given all the scales decoded. Pictures given later replace the file's scales for good.
+void TestImage::picturesFromFilesMatchTheDecodedOnes()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    TImage decoded;
+    decoded.setPictures(loadPictures(path));
+    for (const QList<qreal> &ratios :
+         {QList<qreal>{1.0, 1.25, 2.0, 3.0, 4.0, 1.0}, QList<qreal>{3.0, 1.0}, QList<qreal>{1.5}}) {
+        TImage fromFiles;
+        fromFiles.setPictureFiles(path);
+        QCOMPARE(fromFiles.sizeHint(), size);
+        QCOMPARE(fromFiles.picture(), decoded.picture());
+        for (const qreal ratio : ratios) {
+            const QImage shown = fromFiles.pictureFor(ratio);
+            QCOMPARE(shown.devicePixelRatio(), decoded.pictureFor(ratio).devicePixelRatio());
+            QCOMPARE(shown, decoded.pictureFor(ratio));
+        }
+    }
+
+    TImage replaced;
+    replaced.setPictureFiles(path);
+    const QImage flatOne = flat(1, Qt::red);
+    replaced.setPicture(flatOne);
+    QCOMPARE(replaced.pictureFor(2.0), flatOne);
+    QCOMPARE(replaced.pictureFor(3.0), flatOne);
+
+    TImage missing;
+    missing.setPictureFiles(QStringLiteral(":/pictures/missing.jpg"));
+    QVERIFY(missing.picture().isNull());
+    QVERIFY(missing.pictureFor(2.0).isNull());
 }
 
 void TestImage::picksTheScaleThatFits_data()
