@@ -31,29 +31,6 @@ bool TApplication::InstallQtTranslation(const QString &directory)
     return true;
 }
 
-// The menu bar asks the style for the arrow of its overflow button as it is made, and the style
-// adds Qt's own PNG files of it to an icon without naming their format. Qt then loads every image
-// format plugin there is (GIF, ICO, JPEG, SVG and QtSvg with it where installed) to ask each
-// whether it reads PNG, some 0.3 MB at start-up for an arrow that our fixed-size window never
-// shows. With no plugin folder in sight Qt's built-in reader decodes the same files. The style is
-// made first, with the folders still there, since a style may itself be a plugin; the folders
-// are back as soon as the form stands, and Qt looks in them again, so that any later image finds
-// the plugins as before.
-TApplication::MainFormBuild::MainFormBuild(bool mainForm) : m_active(mainForm && qApp)
-{
-    if (!m_active)
-        return;
-    QApplication::style();
-    m_libraryPaths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths({});
-}
-
-TApplication::MainFormBuild::~MainFormBuild()
-{
-    if (m_active)
-        QCoreApplication::setLibraryPaths(m_libraryPaths);
-}
-
 TApplication::TApplication(int &argc, char **argv) : m_argc(argc), m_argv(argv)
 {
     Q_ASSERT(!Application);

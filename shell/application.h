@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -51,10 +50,7 @@ public:
     // Builds a window owned by the application object; the first one becomes the main form.
     template <class Form> void CreateForm(Form *&reference)
     {
-        {
-            const MainFormBuild build(!m_mainForm);
-            reference = new Form();
-        }
+        reference = new Form();
         adoptForm(reference);
     }
     QWidget *MainForm() const { return m_mainForm; }
@@ -73,21 +69,6 @@ public:
     void ShowException(const std::exception &error);
 
 private:
-    // Qt's image format plugins kept out of sight while the main form is built (see
-    // application.cpp); for any later form, nothing.
-    class MainFormBuild
-    {
-    public:
-        explicit MainFormBuild(bool mainForm);
-        ~MainFormBuild();
-        MainFormBuild(const MainFormBuild &) = delete;
-        MainFormBuild &operator=(const MainFormBuild &) = delete;
-
-    private:
-        bool m_active;
-        QStringList m_libraryPaths;
-    };
-
     void adoptForm(QWidget *form);
 
     int &m_argc;
