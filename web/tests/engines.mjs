@@ -7,7 +7,6 @@
 // blocks, so a failing test ends quickly and leaves nothing behind.
 import { spawn } from "node:child_process";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
@@ -21,6 +20,7 @@ import {
   PROBLEM_TYPES,
   WAIT_MS,
   endAtDeadline,
+  freePort,
   watchRecord,
 } from "./support.mjs";
 
@@ -484,17 +484,6 @@ async function startFirefox(locale, { serviceWorkers }) {
 
 // --- WebKitGTK: WebKitWebDriver and MiniBrowser under Xvfb -----------------------------------
 
-function freePort() {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once("error", fail);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
-
 // A display of its own: Xvfb picks a free number and writes it to the descriptor it is given.
 async function startXvfb() {
   const xvfb = spawn(
@@ -896,10 +885,9 @@ export async function startEngine(name, { locale = DEFAULT_LOCALE, serviceWorker
   return engine;
 }
 
-// Opens url in a fresh tab and waits until the form takes commands. What its page reports is
-// read for the running test's console check (support.mjs's browserSuite) as the tab closes.
-export async function openTab(engine, url, { ownProfile = false } = {}) {
-  const tab = await (ownProfile ? engine.openOwnProfile() : engine.open());
+// tab, whose page's reports are read for the running test's console check (support.mjs's
+// browserSuite) as it closes.
+export function watchTab(tab) {
   const read = watchRecord(() => tab.problems());
   const close = tab.close;
   tab.close = async () => {
@@ -909,6 +897,13 @@ export async function openTab(engine, url, { ownProfile = false } = {}) {
       await close.call(tab);
     }
   };
+  return tab;
+}
+
+// Opens url in a fresh tab and waits until the form takes commands. What its page reports is
+// read for the running test's console check (support.mjs's browserSuite) as the tab closes.
+export async function openTab(engine, url, { ownProfile = false } = {}) {
+  const tab = watchTab(await (ownProfile ? engine.openOwnProfile() : engine.open()));
   try {
     await tab.goto(url);
     await tab.ready();

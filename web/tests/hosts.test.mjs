@@ -8,17 +8,9 @@ import { appendFile, chmod, cp, mkdtemp, readFile, readdir, rm, writeFile } from
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe } from "node:test";
-import { startEngine } from "./engines.mjs";
+import { startEngine, watchTab } from "./engines.mjs";
 import { startNginx } from "./nginx.mjs";
-import {
-  SITE,
-  browserSuite,
-  expectProblem,
-  reseal,
-  served,
-  test,
-  watchRecord,
-} from "./support.mjs";
+import { SITE, browserSuite, expectProblem, reseal, served, test } from "./support.mjs";
 
 const ENGINES = ["chromium", "firefox"];
 const TEST_TIMEOUT_MS = 240_000;
@@ -70,6 +62,23 @@ browserSuite("web_hosts");
 
 // What Chromium, driven by playwright-core, says when it refuses a page's service worker.
 const BLOCKED = "warning: Service Worker registration blocked by Playwright";
+
+// The first release on the host under COPY, and a player whose page its worker already serves.
+async function returningPlayer(host, open) {
+  const folder = join(host.root, COPY);
+  await cp(SITE, folder, { recursive: true });
+  const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
+  await controlled(tab);
+  await reload(tab);
+  return { folder, tab };
+}
+
+const noticeOfRelease = (tab) =>
+  tab.waitFor(
+    "the notice of the new release",
+    (text) => document.getElementById("notice").textContent === text,
+    UPDATE_NOTICE,
+  );
 
 const controlled = (tab) =>
   tab.waitFor(
@@ -129,17 +138,7 @@ for (const engineName of ENGINES) {
               const tab = await (how.engine ?? engine)[
                 how.ownProfile ? "openOwnProfile" : "open"
               ]();
-              // What the page reports is read, as the tab closes, for the suite's console check.
-              const read = watchRecord(() => tab.problems());
-              const close = tab.close;
-              tab.close = async () => {
-                try {
-                  await read();
-                } finally {
-                  await close.call(tab);
-                }
-              };
-              opened.push(tab);
+              opened.push(watchTab(tab));
               if (how.ready === false) await tab.goto(url);
               else await visit(tab, url);
               return tab;
@@ -167,11 +166,7 @@ for (const engineName of ENGINES) {
         `a release uploaded with ${upload.name} is never installed half, and whole once it is in`,
         {},
         async ({ host, open }) => {
-          const folder = join(host.root, COPY);
-          await cp(SITE, folder, { recursive: true });
-          const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
-          await controlled(tab);
-          await reload(tab);
+          const { folder, tab } = await returningPlayer(host, open);
 
           // Part of the release arrives, and a player comes by.
           for (const name of await upload.first()) await cp(join(next, name), join(folder, name));
@@ -184,11 +179,7 @@ for (const engineName of ENGINES) {
           // The rest arrives (the first release's files stay, as an upload leaves them).
           await cp(next, folder, { recursive: true });
           await reload(tab);
-          await tab.waitFor(
-            "the notice of the new release",
-            (text) => document.getElementById("notice").textContent === text,
-            UPDATE_NOTICE,
-          );
+          await noticeOfRelease(tab);
           assert.deepEqual(
             await shown(tab),
             FIRST,
@@ -204,19 +195,11 @@ for (const engineName of ENGINES) {
       "a site rebuilt with one file changed, under the same version, reaches a returning player",
       {},
       async ({ host, open }) => {
-        const folder = join(host.root, COPY);
-        await cp(SITE, folder, { recursive: true });
-        const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
-        await controlled(tab);
-        await reload(tab);
+        const { folder, tab } = await returningPlayer(host, open);
         await appendFile(join(folder, served("page.css", folder)), `\n:root{--release:"fix"}\n`);
         reseal(folder);
         await reload(tab);
-        await tab.waitFor(
-          "the notice of the new release",
-          (text) => document.getElementById("notice").textContent === text,
-          UPDATE_NOTICE,
-        );
+        await noticeOfRelease(tab);
         await reload(tab);
         assert.deepEqual(await shown(tab), { ...FIRST, sheet: '"fix"' });
         assert.deepEqual(await tab.problems(), [], "console errors, warnings and policy reports");
@@ -229,18 +212,10 @@ for (const engineName of ENGINES) {
       "a tab left open hears of a release when it comes back into view",
       {},
       async ({ host, open }) => {
-        const folder = join(host.root, COPY);
-        await cp(SITE, folder, { recursive: true });
-        const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
-        await controlled(tab);
-        await reload(tab);
+        const { folder, tab } = await returningPlayer(host, open);
         await cp(next, folder, { recursive: true });
         await tab.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
-        await tab.waitFor(
-          "the notice of the new release",
-          (text) => document.getElementById("notice").textContent === text,
-          UPDATE_NOTICE,
-        );
+        await noticeOfRelease(tab);
         assert.deepEqual(await shown(tab), FIRST);
         await reload(tab);
         assert.deepEqual(await shown(tab), NEXT);

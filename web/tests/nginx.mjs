@@ -5,23 +5,11 @@
 // the folder.
 import { spawn } from "node:child_process";
 import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { WAIT_MS } from "./support.mjs";
+import { WAIT_MS, freePort } from "./support.mjs";
 
 export const NGINX = process.env.PELMORO_NGINX ?? "/usr/sbin/nginx";
-
-function freePort() {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once("error", fail);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => done(port));
-    });
-  });
-}
 
 // The folder served as the host's root, with what the tests put in it (copies of the site).
 // Options: maxAge (seconds) sends Cache-Control: max-age on every answer, as many hosts do;

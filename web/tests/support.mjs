@@ -2,6 +2,7 @@
 // the page's controls found as a screen reader finds them, by role and accessible name.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
+import { createServer } from "node:net";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -180,6 +181,18 @@ export function browserSuite(suite) {
       [],
       `${suite}: ${t.name}: console errors, warnings, uncaught errors and policy reports`,
     );
+  });
+}
+
+// A loopback port nothing listens on now, for a server or driver about to start.
+export function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
   });
 }
 
