@@ -13,6 +13,7 @@ import { logicalName } from "../tools/site-files.mjs";
 import {
   CHROMIUM,
   CHROMIUM_ARGS,
+  PROBLEM_TYPES,
   SITE,
   fillFields,
   launch,
@@ -68,7 +69,14 @@ async function weight() {
 async function insToPainted(server) {
   const browser = await launch();
   try {
-    const page = await openPage(await browser.newContext(), server.url);
+    const context = await browser.newContext();
+    // What the page says of itself in the console, from its first message.
+    const problems = [];
+    context.on("console", (message) => {
+      if (PROBLEM_TYPES.has(message.type())) problems.push(`${message.type()}: ${message.text()}`);
+    });
+    context.on("weberror", (error) => problems.push(`uncaught: ${error.error()}`));
+    const page = await openPage(context, server.url);
     await fillFields(page, WORST);
     await page.evaluate(() => {
       globalThis.paintTimes = [];
@@ -107,7 +115,7 @@ async function insToPainted(server) {
         `Ins to painted results over ${presses} presses: median ${times[presses >> 1].toFixed(1)} ms, ` +
         `slowest ${times[presses - 1].toFixed(1)} ms (one frame is 16.7 ms)`,
     );
-    check(page.problems.length === 0, `the page reported ${page.problems.join("; ")}`);
+    check(problems.length === 0, `the page reported ${problems.join("; ")}`);
   } finally {
     await browser.close();
   }

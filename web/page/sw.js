@@ -2,7 +2,7 @@
 /// <reference lib="webworker" />
 // Keeps every file of the site, so that after the first visit the page works offline. Each
 // release of the site has a cache of its own, named in sw-files.js, which the build writes
-// beside this file with every file's SHA-256. A release is installed only whole: each file is
+// beside this file with every file's SHA-256 (its first 128 bits). A release is installed only whole: each file is
 // checked against its hash, and one that does not match (a release uploaded file by file, caught
 // half-way) fails the install, so the page goes on with the release it has and the browser tries
 // again on a later visit. A page is served whole from one cache: its document from the newest,
@@ -29,9 +29,10 @@ const PAGE_KEYS = new URL("pages/", worker.registration.scope).href;
 /** @param {string} clientId */
 const pageKey = (clientId) => PAGE_KEYS + encodeURIComponent(clientId);
 
+// The list gives the first 128 bits of each file's SHA-256, in hex.
 /** @param {ArrayBuffer} bytes */
 async function sha256(bytes) {
-  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)).subarray(0, 16);
   return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
 }
 

@@ -10,7 +10,8 @@ picture renames the style sheet that shows it too, and the document that links t
 
 Three names stay, as the browser asks for them by name: the document (index.html), the manifest
 and the service worker (sw.js) with its list (sw-files.js). The list gives each file the worker
-keeps and its SHA-256, and the release's name, which changes with any file's content.
+keeps with the first 128 bits of its SHA-256, and the release's name, which changes with any
+file's content.
 
 Run again on a site it has named (after a file was mended in place), it names the files anew from
 their content: a file's own earlier hash is set aside, and references to it under any earlier
@@ -38,6 +39,10 @@ NOT_KEPT = {"core-inline.js", "sw.js", RELEASE}
 TEXTS = {".html", ".js", ".mjs", ".css", ".webmanifest", ".json", ".svg", ".txt"}
 
 HASH_LENGTH = 12
+# The list gives each file the first 128 bits of its SHA-256 (32 hex digits): far past any chance
+# of two files' meeting, and half the list's weight of whole digests, which every visitor's
+# worker downloads.
+DIGEST_LENGTH = 32
 HASHED = re.compile(rf"^(?P<stem>.+)\.[0-9a-f]{{{HASH_LENGTH}}}(?P<ext>\.[^.]+)$")
 
 
@@ -126,13 +131,15 @@ def seal(site):
     kept = {}
     for name in sorted(files):
         if name not in NOT_KEPT:
-            kept[final[name]] = hashlib.sha256((site / final[name]).read_bytes()).hexdigest()
+            digest = hashlib.sha256((site / final[name]).read_bytes()).hexdigest()
+            kept[final[name]] = digest[:DIGEST_LENGTH]
     kept = {"./": kept[DOCUMENT], **kept}
     listing = json.dumps(kept, sort_keys=True).encode("utf-8")
     release = {"release": hashlib.sha256(listing).hexdigest()[:HASH_LENGTH], "files": kept}
     (site / RELEASE).write_text(
-        "// Written by release.py: this release's name and files with their SHA-256, for sw.js.\n"
-        f"self.PELMORO_RELEASE = {json.dumps(release, indent=2)};\n",
+        "// Written by release.py: this release's name, and its files with the first 128 bits of"
+        " their SHA-256, for sw.js.\n"
+        f"self.PELMORO_RELEASE = {json.dumps(release, separators=(',', ':'))};\n",
         encoding="utf-8",
     )
     return final
