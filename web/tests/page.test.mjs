@@ -372,12 +372,15 @@ describe("ready, or saying why not", () => {
       notice: NOTICES.failed,
       // The glue warns of the broken module as it gives up: streamed, then compiled whole.
       provokes: [REPORTED, ...CUT_SHORT],
-      set: (context) =>
-        context.route(`**/${served("core.wasm")}`, async (route) => {
-          const response = await route.fetch();
-          const body = await response.body();
-          await route.fulfill({ response, body: body.subarray(0, body.length >> 1) });
-        }),
+      // Its first half, from disk: the glue asks for it again as it falls back, which may come
+      // as the test closes the page, so the answer waits on nothing of the closing page's.
+      set: async (context) => {
+        const whole = await readFile(join(SITE, served("core.wasm")));
+        const body = whole.subarray(0, whole.length >> 1);
+        await context.route(`**/${served("core.wasm")}`, (route) =>
+          route.fulfill({ status: 200, contentType: "application/wasm", body }),
+        );
+      },
     },
     {
       name: "the WebAssembly blocked",
