@@ -343,6 +343,27 @@ describe("a level control's range as the accessibility tree holds it", () => {
   }
 });
 
+describe("the keys the accessibility tree tells of", () => {
+  // A screen reader says which key runs a command as it reaches the command's button: Ins runs
+  // Calcola and F1 opens About, as on the window.
+  const COMMANDS = [
+    { name: "Calcola", keys: "Insert" },
+    { name: "About", keys: "F1" },
+  ];
+  for (const row of COMMANDS) {
+    test(`${row.name}: ${row.keys}`, async () => {
+      const page = await freshPage();
+      const session = await page.context().newCDPSession(page);
+      const { nodes } = await session.send("Accessibility.getFullAXTree");
+      const node = nodes.find((n) => n.role?.value === "button" && n.name?.value === row.name);
+      assert.ok(node, `a button named ${row.name}`);
+      const shortcuts = node.properties?.find((p) => p.name === "keyshortcuts")?.value.value;
+      assert.equal(shortcuts, row.keys);
+      await page.closeAll();
+    });
+  }
+});
+
 describe("ready, or saying why not", () => {
   const NOTICES = {
     noWebassembly:
