@@ -47,11 +47,6 @@ skips_summary() {
         say "no test was skipped"
         return
     fi
-    local line skipped=0
-    for line in "${skipped_tests[@]}"; do
-        [[ $line != *": SKIPPED: "* ]] || skipped=$((skipped + 1))
-    done
-    say "${#skipped_tests[@]} tests or test rows did not run: $skipped skipped," \
-        "$((${#skipped_tests[@]} - skipped)) not for their build"
+    say "${#skipped_tests[@]} tests or test rows were skipped:"
     printf '    %s\n' "${skipped_tests[@]}"
 }

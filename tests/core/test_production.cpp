@@ -225,13 +225,13 @@ TEST(Production, RestoresTheCallersFlags)
 
 // Whatever the caller set, the calculation rounds to nearest at 64 bits: the x87 unit is set so
 // inside, and the software arithmetic never reads the processor's rounding mode.
+// WebAssembly has one rounding mode, and its library accepts a request for another and ignores
+// it: there is no caller's rounding to ignore, and the test is not built there.
+#if !defined(__EMSCRIPTEN__)
 TEST(Production, IgnoresTheCallersRounding)
 {
-    // WebAssembly has one rounding mode, and its library accepts the request and ignores it.
-    if (std::fesetround(FE_UPWARD) != 0 || std::fegetround() != FE_UPWARD) {
-        std::fesetround(FE_TONEAREST);
-        GTEST_SKIP() << "not in this build: this processor's rounding mode cannot be changed";
-    }
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    ASSERT_EQ(std::fegetround(), FE_UPWARD);
     const long double metal = perHour(rkMetal, 1, 0);
     const long double crystal = perHour(rkCrystal, 5, 0);
     EXPECT_EQ(std::fegetround(), FE_UPWARD);
@@ -239,5 +239,6 @@ TEST(Production, IgnoresTheCallersRounding)
     EXPECT_EQ(metal, 53.0L);
     EXPECT_EQ(crystal, perHour(rkCrystal, 5, 0));
 }
+#endif
 
 } // namespace

@@ -115,13 +115,6 @@ TEST(TwoWordUInt128, MatchesTheBuiltInType)
     EXPECT_EQ(failures, 0);
 }
 
-#else
-
-TEST(TwoWordUInt128, MatchesTheBuiltInType)
-{
-    GTEST_SKIP() << "not in this build: this compiler has no unsigned __int128 to compare with";
-}
-
 #endif
 
 } // namespace

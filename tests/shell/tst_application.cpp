@@ -170,8 +170,11 @@ private slots:
     void qtTextsAreItalian();
     void boxIsOverTheActiveWindow();
     void mouseCaptureIsReleased();
+    // Only where there is an x87 control word to read.
+#if defined(__x86_64__) || defined(__i386__)
     void floatingPointState_data();
     void floatingPointState();
+#endif
     void guardedConnection();
     void insertGoesPastTheScreenReader_data();
     void insertGoesPastTheScreenReader();
@@ -512,6 +515,7 @@ void TestApplication::mouseCaptureIsReleased()
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 void TestApplication::floatingPointState_data()
 {
     QTest::addColumn<std::exception_ptr>("error");
@@ -526,7 +530,6 @@ void TestApplication::floatingPointState_data()
 // back (the core's tests check that). Showing its errors touches none of it.
 void TestApplication::floatingPointState()
 {
-#if defined(__x86_64__) || defined(__i386__)
     QFETCH(std::exception_ptr, error);
 
     const std::uint16_t saved = x87ControlWord();
@@ -551,10 +554,8 @@ void TestApplication::floatingPointState()
     QCOMPARE(whileShown & settingMask, disturbed & settingMask);
     QCOMPARE(after & settingMask, disturbed & settingMask);
     QVERIFY(overflowPending);
-#else
-    QSKIP("not in this build: it has no x87 control word to check");
-#endif
 }
+#endif
 
 void TestApplication::guardedConnection()
 {

@@ -13,8 +13,8 @@
 // scripts/lint-tests refuses a Qt wait that bypasses this header.
 //
 // QSKIP is here too: under CI=true a skipped function or row fails instead, so a machine that
-// lacks what a test needs cannot pass for one that has it. A skip whose reason begins "not in
-// this build:" is a check this build cannot make by its nature, and stays a skip.
+// lacks what a test needs cannot pass for one that has it. A check that a build cannot make by
+// its nature is not built there at all.
 
 #include <QtTest>
 
@@ -52,14 +52,11 @@ template <typename Predicate> [[nodiscard]] bool waitFor(Predicate predicate, in
     return QTest::qWaitForWindowActive(window, ms);
 }
 
-// Whether a skip for this reason is a failure: under CI=true, unless the build cannot make the
-// check at all.
-inline bool skipFails(const char *reason)
+// Whether a skip is a failure: under CI=true it is.
+inline bool skipFails()
 {
-    static constexpr char notInThisBuild[] = "not in this build:";
     const char *ci = std::getenv("CI");
-    return ci != nullptr && std::strcmp(ci, "true") == 0 &&
-           std::strncmp(reason, notInThisBuild, sizeof notInThisBuild - 1) != 0;
+    return ci != nullptr && std::strcmp(ci, "true") == 0;
 }
 
 } // namespace pelmoro::test
@@ -133,7 +130,7 @@ inline bool skipFails(const char *reason)
 #define QSKIP(statement, ...)                                                                      \
     do {                                                                                           \
         const QByteArray pelmoroSkipReason(static_cast<const char *>(statement));                  \
-        if (pelmoro::test::skipFails(pelmoroSkipReason.constData()))                               \
+        if (pelmoro::test::skipFails())                                                            \
             QTest::qFail(("would skip, and CI=true: " + pelmoroSkipReason).constData(), __FILE__,  \
                          __LINE__);                                                                \
         else                                                                                       \
