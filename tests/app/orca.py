@@ -17,6 +17,7 @@ from orca_speech import (  # noqa: E402
     DEADLINE,
     WORK,
     Listener,
+    OrcaStopped,
     check,
     heard,
     keys,
@@ -214,6 +215,7 @@ def run_and_close(program, listener):
 def main():
     listener = Listener()
     program = None
+    stopped = None
     orca = start_orca()
     try:
         if any(line.startswith("Screen reader on") for line in utterances()):
@@ -223,14 +225,17 @@ def main():
                 [PROGRAM], stdout=log, stderr=subprocess.STDOUT, env=environment
             )
             run_and_close(program, listener)
+    except OrcaStopped as stop:
+        stopped = stop
     finally:
         if program and program.poll() is None:
             program.kill()
             program.wait()
-        stop_orca(orca)
+        stop_orca(orca, stopped)
     status = report(
         "Orca speaks the results, whole texts, the time, the error once, the menu "
-        "shortcuts, About and a level's text"
+        "shortcuts, About and a level's text",
+        stopped,
     )
     if status:
         with open(os.path.join(WORK, "pelmoro.log"), errors="replace") as log:

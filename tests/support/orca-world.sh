@@ -31,8 +31,21 @@ if [ "${ORCA_WORLD_PID1:-}" != "$$" ]; then
     [ "$(id -u)" -eq 0 ] || isolate=(unshare --user --map-root-user --pid --fork --mount-proc --kill-child)
     refused=$("${isolate[@]}" true 2>&1) ||
         cannot_run "no PID namespace of its own: '${isolate[*]}' is refused here: $refused"
-    # Inside, this script is the world's first process, pid 1.
-    exec "${isolate[@]}" env ORCA_WORLD_PID1=1 "$0" "$@"
+    # Inside, this script is the world's first process, pid 1. Once in a while Orca's own main
+    # loop stops (seen once, on a busy CI machine: right after a key echo it took no key and said
+    # nothing more); the test then ends with 75 at once, having printed where Orca's threads
+    # were, and the world runs once more, a last time. Anything else the test finds counts.
+    "${isolate[@]}" env ORCA_WORLD_PID1=1 "$0" "$@" &
+    world=$!
+    trap 'kill "$world" 2>/dev/null; exit 143' TERM INT HUP
+    status=0
+    wait "$world" || status=$?
+    trap - TERM INT HUP
+    if [ "$status" -eq 75 ]; then
+        echo "known: Orca logged no key (its state is above); the world runs once more"
+        exec "${isolate[@]}" env ORCA_WORLD_PID1=1 ORCA_WORLD_LAST=1 "$0" "$@"
+    fi
+    exit "$status"
 fi
 
 require_tools xdotool openbox dbus-run-session xprop orca speech-dispatcher espeak-ng
@@ -82,5 +95,9 @@ dbus-run-session -- bash -c '
     [ -s "$XVFB_WORK/speechd.pid" ] && kill "$(cat "$XVFB_WORK/speechd.pid")" 2>/dev/null
     kill $launcher 2>/dev/null
     exit $status' "$here/wait.sh" "$@" || status=$?
+if [ "$status" -eq 75 ] && [ -n "${ORCA_WORLD_LAST:-}" ]; then
+    echo "FAIL: Orca logged no key in the second world either"
+    status=1
+fi
 [ "$status" -eq 0 ] || xvfb_alive
 exit "$status"

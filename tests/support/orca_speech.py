@@ -16,6 +16,14 @@ LOG = os.path.join(WORK, "orca.log")
 # a machine busy with other work.
 DEADLINE = 30.0
 failures = []
+# The exit status that asks orca-world.sh for the world once more: Orca itself stopped.
+ORCA_STOPPED = 75
+# How long Orca may leave a key unlogged before it is taken to have stopped. Orca writes a
+# KEYBOARD_EVENT to its debug log for every key it is sent, at once, before it decides anything;
+# on a busy machine that takes well under a second.
+STOPPED_SECONDS = 20.0
+# When the test last sent a key (time.time(), as the log's modification time).
+last_key = 0.0
 
 # Orca writes its debug log through a buffer; run it with that one file opened line by line, so
 # that each utterance can be read as soon as it is spoken.
@@ -28,16 +36,19 @@ def open_lines(file, mode='r', *args, **kwargs):
         return opened(file, mode, 1)
     return opened(file, mode, *args, **kwargs)
 builtins.open = open_lines
+# SIGUSR1 prints where each of Orca's threads is, should it stop.
+import faulthandler, signal
+faulthandler.register(signal.SIGUSR1, all_threads=True)
 sys.argv = ['orca', '-u', prefs, '--debug-file=' + log]
 runpy.run_path('/usr/bin/orca', run_name='__main__')
 """
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{")
 
 
-def orca_output():
+def orca_output(characters=2000):
     try:
         with open(os.path.join(WORK, "orca.out"), errors="replace") as out:
-            return out.read()[-2000:]
+            return out.read()[-characters:]
     except FileNotFoundError:
         return ""
 
@@ -122,7 +133,24 @@ class Listener:
         return self.since()
 
 
+class OrcaStopped(Exception):
+    """Orca took no key for STOPPED_SECONDS: its own main loop is stuck (seen once, on a CI
+    machine, right after a key echo), and nothing it says from then on is the program's doing."""
+
+
+def orca_stopped():
+    """Orca has logged nothing since a key was sent, STOPPED_SECONDS ago or more."""
+    try:
+        logged = os.stat(LOG).st_mtime
+    except FileNotFoundError:
+        return False
+    return last_key and logged < last_key and time.time() - last_key >= STOPPED_SECONDS
+
+
 def xdotool(*args):
+    global last_key
+    if args and args[0] in ("key", "keydown", "keyup", "type"):
+        last_key = time.time()
     subprocess.run(["xdotool", *args], check=True, capture_output=True)
 
 
@@ -136,6 +164,11 @@ def type_text(text):
 
 def heard(listener, wanted, what, seconds=DEADLINE):
     line = listener.wait(wanted, seconds)
+    if line is None and orca_stopped():
+        raise OrcaStopped(
+            "%s: Orca has logged nothing for %.0f s, since the key sent at %s"
+            % (what, time.time() - last_key, time.strftime("%H:%M:%S", time.gmtime(last_key)))
+        )
     check(line is not None, "%s: Orca said %r" % (what, listener.since()))
     return line
 
@@ -177,7 +210,41 @@ def start_orca():
     return orca
 
 
-def stop_orca(orca):
+def tail(path, lines):
+    try:
+        with open(path, errors="replace") as text:
+            return "".join(text.readlines()[-lines:])
+    except FileNotFoundError:
+        return "(no %s)\n" % path
+
+
+def show_orca_state(orca):
+    """Where Orca's threads are, the end of its debug log and of speech-dispatcher's: what a
+    failure needs to be understood once the world is gone."""
+    if orca.poll() is None:
+        orca.send_signal(signal.SIGUSR1)
+        # Until the dump has been written whole: the output stops growing.
+        deadline, size = time.monotonic() + 5, -1
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            now = len(orca_output(1 << 20))
+            if "Thread 0x" in orca_output() and now == size:
+                break
+            size = now
+    print("Orca's output, with where its threads were:", orca_output(8000), sep="\n")
+    print("the end of Orca's debug log:", tail(LOG, 30), sep="\n")
+    print(
+        "the end of speech-dispatcher's log:",
+        tail(os.path.join(WORK, "speech-dispatcher.log"), 15),
+        sep="\n",
+        flush=True,
+    )
+
+
+def stop_orca(orca, stopped=None):
+    """Ends Orca; with failures recorded, or stopped (an OrcaStopped), first shows its state."""
+    if failures or stopped:
+        show_orca_state(orca)
     # Orca only looks at the signal when an event reaches it.
     orca.send_signal(signal.SIGTERM)
     try:
@@ -190,8 +257,12 @@ def stop_orca(orca):
         subprocess.run(["cp", LOG, os.environ["ORCA_KEEP_LOG"]])
 
 
-def report(passed):
-    """The test's exit status, with everything Orca said when a check failed."""
+def report(passed, stopped=None):
+    """The test's exit status, with everything Orca said when a check failed. When Orca itself
+    stopped (stopped, an OrcaStopped), ORCA_STOPPED, for orca-world.sh to run the world again."""
+    if stopped:
+        print("Orca stopped:", stopped, flush=True)
+        return ORCA_STOPPED
     if failures:
         print("%d checks failed; Orca said:" % len(failures))
         for line in utterances():

@@ -19,6 +19,7 @@ from orca_speech import (  # noqa: E402
     SPOKEN,
     WORK,
     Listener,
+    OrcaStopped,
     check,
     heard,
     keys,
@@ -357,11 +358,14 @@ def main():
     listener = Listener()
     server, address = serve()
     browser = None
+    stopped = None
     orca = start_orca()
     try:
         if any(line.startswith("Screen reader on") for line in utterances()):
             browser = BROWSERS[ENGINE](address)
             run_checks(listener)
+    except OrcaStopped as stop:
+        stopped = stop
     finally:
         if browser and browser.poll() is None:
             browser.terminate()
@@ -370,10 +374,11 @@ def main():
             except subprocess.TimeoutExpired:
                 browser.kill()
         server.kill()
-        stop_orca(orca)
+        stop_orca(orca, stopped)
     return report(
         "Orca announces the error box and About as they open and speaks every calculation, "
-        "a repeated one included"
+        "a repeated one included",
+        stopped,
     )
 
 
