@@ -190,7 +190,8 @@ const outOfSight = (page, selector) =>
 const INPUTS_AND_CALCOLA = ".window input:not([readonly]), #XiButton1";
 const RESULTS_SHOWN = ".window .result";
 
-// A screenshot's pixels, as CSS pixels.
+// A screenshot's pixels, as CSS pixels: RGBA bytes, handed back from the decoder as base64 (as an
+// array of numbers, each shot took the driver's serialiser half a second on two cores).
 async function pixels(page, locator, pad = 0) {
   const where = await locator.boundingBox();
   const clip = {
@@ -200,16 +201,21 @@ async function pixels(page, locator, pad = 0) {
     height: where.height + 2 * pad,
   };
   const png = await page.screenshot({ clip, scale: "css", animations: "disabled", caret: "hide" });
-  return decoder.evaluate(async (data) => {
+  const shot = await decoder.evaluate(async (data) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;
     await image.decode();
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext("2d");
     context.drawImage(image, 0, 0);
-    const drawn = context.getImageData(0, 0, image.width, image.height);
-    return { width: image.width, height: image.height, data: [...drawn.data] };
+    const drawn = context.getImageData(0, 0, image.width, image.height).data;
+    // In pieces: one call of fromCharCode takes only so many arguments.
+    let bytes = "";
+    for (let start = 0; start < drawn.length; start += 0x8000)
+      bytes += String.fromCharCode(...drawn.subarray(start, start + 0x8000));
+    return { width: image.width, height: image.height, data: btoa(bytes) };
   }, png.toString("base64"));
+  return { ...shot, data: Buffer.from(shot.data, "base64") };
 }
 
 const luminance = (r, g, b) => {
@@ -221,7 +227,8 @@ const contrast = (a, b) => {
   const [x, y] = [luminance(...a), luminance(...b)].sort((p, q) => q - p);
   return (x + 0.05) / (y + 0.05);
 };
-const at = (shot, x, y) => shot.data.slice((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3);
+const at = (shot, x, y) =>
+  shot.data.subarray((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3);
 
 // The pixels a focus indicator changed that differ by at least 3:1 from what was there before.
 function indicatorPixels(before, after) {
