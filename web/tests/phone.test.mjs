@@ -19,6 +19,7 @@ import { logicalName } from "../tools/site-files.mjs";
 import {
   FIELD_NAMES,
   INPUTS,
+  WAIT_MS,
   axeViolations,
   box,
   browserSuite,
@@ -92,6 +93,22 @@ async function freshPage(options = {}) {
   const context = await browser.newContext({ locale: "it-IT", ...options });
   const page = await openPage(context, server.url);
   page.closeAll = () => context.close();
+  return page;
+}
+
+// The page opened in a tab whose text size the player set to size px before (Chromium's own
+// setting, from its developer protocol; 16 px is its default, left as it is).
+async function pageAtTextSize(options, size) {
+  const context = await browser.newContext({ locale: "it-IT", ...options });
+  const page = await context.newPage();
+  page.closeAll = () => context.close();
+  page.setDefaultTimeout(WAIT_MS);
+  if (size !== 16) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Page.setFontSizes", { fontSizes: { standard: size } });
+  }
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
   return page;
 }
 
@@ -487,13 +504,7 @@ describe("the player's text size from 16 to 32 px, Chromium", () => {
   for (const size of TEXT_SIZES_PX) {
     for (const width of NARROW_WIDTHS) {
       test(`${width} px at ${size} px: nothing overlaps, nothing is cut, nothing scrolls sideways`, async () => {
-        const page = await freshPage(phone(width));
-        if (size !== 16) {
-          const cdp = await page.context().newCDPSession(page);
-          await cdp.send("Page.setFontSizes", { fontSizes: { standard: size } });
-          await page.reload();
-          await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-        }
+        const page = await pageAtTextSize(phone(width), size);
         const shown = await page.evaluate(
           () => getComputedStyle(document.getElementById("mp")).fontSize,
         );
