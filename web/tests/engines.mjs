@@ -352,28 +352,8 @@ async function startChromium(locale, { serviceWorkers }) {
     const context = await browser.newContext(options);
     return ChromiumTab.open(engine, context, () => context.close());
   };
-  engine.openOwnProfile = async () => {
-    const profile = await mkdtemp(join(tmpdir(), "pelmoro-chromium-"));
-    try {
-      const context = await chromium.launchPersistentContext(profile, {
-        executablePath: CHROMIUM,
-        args,
-        env,
-        headless: true,
-        ...options,
-      });
-      return ChromiumTab.open(engine, context, async () => {
-        try {
-          await context.close();
-        } finally {
-          await rm(profile, { recursive: true, force: true });
-        }
-      });
-    } catch (error) {
-      await rm(profile, { recursive: true, force: true });
-      throw error;
-    }
-  };
+  // A context keeps nothing of another's: no service workers, caches or storage.
+  engine.openOwnProfile = engine.open;
   engine.close = () => browser.close();
   return engine;
 }
@@ -454,24 +434,8 @@ async function startFirefox(locale, { serviceWorkers }) {
     const context = await browser.createBrowserContext();
     return FirefoxTab.open(engine, context, () => context.close());
   };
-  engine.openOwnProfile = async () => {
-    const own = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
-    let ownBrowser;
-    try {
-      ownBrowser = await launchFirefox(own, locale, serviceWorkers);
-      return await FirefoxTab.open(engine, ownBrowser.defaultBrowserContext(), async () => {
-        try {
-          await ownBrowser.close();
-        } finally {
-          await rm(own, { recursive: true, force: true });
-        }
-      });
-    } catch (error) {
-      await ownBrowser?.close();
-      await rm(own, { recursive: true, force: true });
-      throw error;
-    }
-  };
+  // A context keeps nothing of another's: no service workers, caches or storage.
+  engine.openOwnProfile = engine.open;
   engine.close = async () => {
     try {
       await browser.close();
@@ -902,6 +866,8 @@ export function watchTab(tab) {
 
 // Opens url in a fresh tab and waits until the form takes commands. What its page reports is
 // read for the running test's console check (support.mjs's browserSuite) as the tab closes.
+// With ownProfile the tab shares nothing with an earlier test's: a context is that already in
+// Chromium and Firefox, and WebKit's shared MiniBrowser gives way to one of its own.
 export async function openTab(engine, url, { ownProfile = false } = {}) {
   const tab = watchTab(await (ownProfile ? engine.openOwnProfile() : engine.open()));
   try {

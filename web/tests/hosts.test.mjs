@@ -67,7 +67,7 @@ const BLOCKED = "warning: Service Worker registration blocked by Playwright";
 async function returningPlayer(host, open) {
   const folder = join(host.root, COPY);
   await cp(SITE, folder, { recursive: true });
-  const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
+  const tab = await open(`${host.url}${COPY}/`);
   await controlled(tab);
   await reload(tab);
   return { folder, tab };
@@ -126,7 +126,10 @@ for (const engineName of ENGINES) {
       await engine?.close();
     });
 
-    // Each test hosts its own nginx and opens its own tab, which it closes with the host.
+    // Each test hosts its own nginx and opens its own tab, which it closes with the host. A tab
+    // is a context of the engine's one browser, with storage, caches and service workers of its
+    // own as a fresh profile has them, on a host of its own; a browser of its own each took
+    // seconds to start.
     const hosted = (name, options, run) =>
       test(`${engineName}: ${name}`, { timeout: TEST_TIMEOUT_MS }, async () => {
         const host = await startNginx(options.host);
@@ -135,9 +138,7 @@ for (const engineName of ENGINES) {
           await run({
             host,
             open: async (url, how = {}) => {
-              const tab = await (how.engine ?? engine)[
-                how.ownProfile ? "openOwnProfile" : "open"
-              ]();
+              const tab = await (how.engine ?? engine).open();
               opened.push(watchTab(tab));
               if (how.ready === false) await tab.goto(url);
               else await visit(tab, url);
@@ -229,7 +230,7 @@ for (const engineName of ENGINES) {
       async ({ host, open }) => {
         await cp(SITE, join(host.root, COPY), { recursive: true });
         await cp(next, join(host.root, BETA), { recursive: true });
-        const tab = await open(`${host.url}${COPY}/`, { ownProfile: true });
+        const tab = await open(`${host.url}${COPY}/`);
         await controlled(tab);
         await visit(tab, `${host.url}${BETA}/`);
         await controlled(tab);
@@ -264,7 +265,7 @@ for (const engineName of ENGINES) {
           join(host.root, "index.html"),
           '<!DOCTYPE html><title>Giochi</title><link rel="icon" href="data:,">\n',
         );
-        const tab = await open(`${host.url}/`, { ownProfile: true, ready: false });
+        const tab = await open(`${host.url}/`, { ready: false });
         await tab.evaluate(
           async ([ownCopy, otherCopy]) => {
             const keep = async (name, url) =>

@@ -151,12 +151,15 @@ describe("where it runs", () => {
     }
   });
 
+  // A context of the suite's browser keeps its service worker and caches apart, as a profile
+  // does; only installing needs a profile.
   test("after the first visit, it reloads and calculates offline", async () => {
     const own = await startServer();
-    const { context, close } = await launchPersistent().catch(async (error) => {
+    const context = await browser.newContext().catch(async (error) => {
       await own.close();
       throw error;
     });
+    contexts.add(context);
     try {
       const requests = [];
       context.on("request", (request) => requests.push(request.url()));
@@ -178,7 +181,7 @@ describe("where it runs", () => {
         `only the page's own files: ${requests}`,
       );
     } finally {
-      await close();
+      await context.close();
       await own.close();
     }
   });
@@ -193,9 +196,10 @@ describe("where it runs", () => {
       await rm(folder, { recursive: true, force: true });
       throw error;
     });
-    const persistent = await launchPersistent();
+    const context = await browser.newContext();
+    contexts.add(context);
     try {
-      const page = await openPage(persistent.context, own.url);
+      const page = await openPage(context, own.url);
       await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
       await page.reload();
@@ -231,7 +235,7 @@ describe("where it runs", () => {
       assert.equal(await sheet(), '"9.9"');
       assert.equal(await page.getByText(UPDATE_NOTICE).count(), 0);
     } finally {
-      await persistent.close();
+      await context.close();
       await own.close();
       await rm(folder, { recursive: true, force: true });
     }

@@ -19,6 +19,7 @@ import { logicalName } from "../tools/site-files.mjs";
 import {
   FIELD_NAMES,
   INPUTS,
+  WAIT_MS,
   axeViolations,
   box,
   browserSuite,
@@ -92,6 +93,22 @@ async function freshPage(options = {}) {
   const context = await browser.newContext({ locale: "it-IT", ...options });
   const page = await openPage(context, server.url);
   page.closeAll = () => context.close();
+  return page;
+}
+
+// The page opened in a tab whose text size the player set to size px before (Chromium's own
+// setting, from its developer protocol; 16 px is its default, left as it is).
+async function pageAtTextSize(options, size) {
+  const context = await browser.newContext({ locale: "it-IT", ...options });
+  const page = await context.newPage();
+  page.closeAll = () => context.close();
+  page.setDefaultTimeout(WAIT_MS);
+  if (size !== 16) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Page.setFontSizes", { fontSizes: { standard: size } });
+  }
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
   return page;
 }
 
@@ -190,7 +207,8 @@ const outOfSight = (page, selector) =>
 const INPUTS_AND_CALCOLA = ".window input:not([readonly]), #XiButton1";
 const RESULTS_SHOWN = ".window .result";
 
-// A screenshot's pixels, as CSS pixels.
+// A screenshot's pixels, as CSS pixels: RGBA bytes, handed back from the decoder as base64 (as an
+// array of numbers, each shot took the driver's serialiser half a second on two cores).
 async function pixels(page, locator, pad = 0) {
   const where = await locator.boundingBox();
   const clip = {
@@ -200,16 +218,21 @@ async function pixels(page, locator, pad = 0) {
     height: where.height + 2 * pad,
   };
   const png = await page.screenshot({ clip, scale: "css", animations: "disabled", caret: "hide" });
-  return decoder.evaluate(async (data) => {
+  const shot = await decoder.evaluate(async (data) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;
     await image.decode();
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext("2d");
     context.drawImage(image, 0, 0);
-    const drawn = context.getImageData(0, 0, image.width, image.height);
-    return { width: image.width, height: image.height, data: [...drawn.data] };
+    const drawn = context.getImageData(0, 0, image.width, image.height).data;
+    // In pieces: one call of fromCharCode takes only so many arguments.
+    let bytes = "";
+    for (let start = 0; start < drawn.length; start += 0x8000)
+      bytes += String.fromCharCode(...drawn.subarray(start, start + 0x8000));
+    return { width: image.width, height: image.height, data: btoa(bytes) };
   }, png.toString("base64"));
+  return { ...shot, data: Buffer.from(shot.data, "base64") };
 }
 
 const luminance = (r, g, b) => {
@@ -221,7 +244,8 @@ const contrast = (a, b) => {
   const [x, y] = [luminance(...a), luminance(...b)].sort((p, q) => q - p);
   return (x + 0.05) / (y + 0.05);
 };
-const at = (shot, x, y) => shot.data.slice((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3);
+const at = (shot, x, y) =>
+  shot.data.subarray((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3);
 
 // The pixels a focus indicator changed that differ by at least 3:1 from what was there before.
 function indicatorPixels(before, after) {
@@ -480,13 +504,7 @@ describe("the player's text size from 16 to 32 px, Chromium", () => {
   for (const size of TEXT_SIZES_PX) {
     for (const width of NARROW_WIDTHS) {
       test(`${width} px at ${size} px: nothing overlaps, nothing is cut, nothing scrolls sideways`, async () => {
-        const page = await freshPage(phone(width));
-        if (size !== 16) {
-          const cdp = await page.context().newCDPSession(page);
-          await cdp.send("Page.setFontSizes", { fontSizes: { standard: size } });
-          await page.reload();
-          await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-        }
+        const page = await pageAtTextSize(phone(width), size);
         const shown = await page.evaluate(
           () => getComputedStyle(document.getElementById("mp")).fontSize,
         );

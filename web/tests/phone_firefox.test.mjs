@@ -1,5 +1,6 @@
 // The page in Debian's Firefox ESR at the player's text size, at the widths of the narrowest phones:
-// the size Firefox's own settings set (a preference read at start, so one browser per size).
+// the size Firefox's own settings set (a preference read at start, so one browser per size, each
+// started in the same profile).
 import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -13,11 +14,17 @@ import { browserSuite, startServer, test, watchPage } from "./support.mjs";
 browserSuite("web_phone_firefox");
 
 let server;
+// One profile for every size: Firefox starts in a profile it has started in before in about half
+// the time (2.8 s against 5.3 s on two cores), and closes in a third. Each start finds only its
+// own size's preferences: the ones Firefox saved from the last (prefs.js) go first.
+let profile;
 before(async () => {
   server = await startServer();
+  profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
 });
 after(async () => {
   await server?.close();
+  if (profile) await rm(profile, { recursive: true, force: true });
 });
 
 describe("the player's text size from 16 to 32 px, Firefox ESR", () => {
@@ -42,9 +49,8 @@ describe("the player's text size from 16 to 32 px, Firefox ESR", () => {
   for (const row of ROWS) {
     describe(row.name, () => {
       let firefox;
-      let profile;
       before(async () => {
-        profile = await mkdtemp(join(tmpdir(), "pelmoro-firefox-"));
+        await rm(join(profile, "prefs.js"), { force: true });
         firefox = await puppeteer.launch({
           browser: "firefox",
           executablePath: FIREFOX,
@@ -55,11 +61,7 @@ describe("the player's text size from 16 to 32 px, Firefox ESR", () => {
         });
       });
       after(async () => {
-        try {
-          await firefox?.close();
-        } finally {
-          await rm(profile, { recursive: true, force: true });
-        }
+        await firefox?.close();
       });
       for (const width of row.widths) {
         test(`${width} px: nothing overlaps, nothing is cut, nothing scrolls sideways`, async () => {

@@ -44,8 +44,9 @@ export async function launch() {
   return browser;
 }
 
-// A browser with a fresh profile of its own (the service worker's tests need one that persists
-// between two pages of the same context), watched like every other.
+// A browser with a fresh profile of its own, for what no context of a shared browser can do
+// (install the page as an app: nothing installs from an incognito profile), watched like every
+// other.
 export async function launchPersistent(options = {}) {
   const profile = await mkdtemp(join(tmpdir(), "pelmoro-chromium-"));
   const removeProfile = () => rm(profile, { recursive: true, force: true });
