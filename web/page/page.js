@@ -24,7 +24,9 @@ document.documentElement.dataset.started = "";
 setUpEntry();
 setUpErrorBox();
 setUpAbout();
-// The service worker installs only once the core has started (or failed to): its install fetches
-// every file of the site, which would otherwise compete with the core's own download and
-// compilation on a slow phone's first visit.
-ready.then(start, showLoadFailure).finally(watchForUpdates);
+// A release that takes over is heard of from now on; the service worker itself installs only
+// once the core has started (or failed to): its install fetches every file of the site, which
+// would otherwise compete with the core's own download and compilation on a slow phone's first
+// visit.
+const installWorker = watchForUpdates();
+ready.then(start, showLoadFailure).finally(installWorker);
