@@ -16,6 +16,8 @@ LOG = os.path.join(WORK, "orca.log")
 # a machine busy with other work.
 DEADLINE = 30.0
 failures = []
+# When each failure was recorded (time.time(), as the log's modification time).
+failed_at = []
 # The exit status that asks orca-world.sh for the world once more: Orca itself stopped.
 ORCA_STOPPED = 75
 # How long Orca may leave a key unlogged before it is taken to have stopped. Orca writes a
@@ -56,6 +58,7 @@ def orca_output(characters=2000):
 def check(condition, what):
     if not condition:
         failures.append(what)
+        failed_at.append(time.time())
         print("FAIL:", what, flush=True)
     return condition
 
@@ -135,16 +138,31 @@ class Listener:
 
 class OrcaStopped(Exception):
     """Orca took no key for STOPPED_SECONDS: its own main loop is stuck (seen once, on a CI
-    machine, right after a key echo), and nothing it says from then on is the program's doing."""
+    machine, right after a key echo), and nothing it says from then on is the program's doing.
+    logged: when Orca last wrote to its debug log (time.time())."""
+
+    def __init__(self, what, logged):
+        super().__init__(what)
+        self.logged = logged
+
+
+def orca_last_logged():
+    """When Orca last wrote to its debug log (time.time()), or None before it has."""
+    try:
+        return os.stat(LOG).st_mtime
+    except FileNotFoundError:
+        return None
 
 
 def orca_stopped():
     """Orca has logged nothing since a key was sent, STOPPED_SECONDS ago or more."""
-    try:
-        logged = os.stat(LOG).st_mtime
-    except FileNotFoundError:
-        return False
-    return last_key and logged < last_key and time.time() - last_key >= STOPPED_SECONDS
+    logged = orca_last_logged()
+    return (
+        logged is not None
+        and last_key
+        and logged < last_key
+        and time.time() - last_key >= STOPPED_SECONDS
+    )
 
 
 def xdotool(*args):
@@ -167,7 +185,8 @@ def heard(listener, wanted, what, seconds=DEADLINE):
     if line is None and orca_stopped():
         raise OrcaStopped(
             "%s: Orca has logged nothing for %.0f s, since the key sent at %s"
-            % (what, time.time() - last_key, time.strftime("%H:%M:%S", time.gmtime(last_key)))
+            % (what, time.time() - last_key, time.strftime("%H:%M:%S", time.gmtime(last_key))),
+            orca_last_logged(),
         )
     check(line is not None, "%s: Orca said %r" % (what, listener.since()))
     return line
@@ -224,13 +243,13 @@ def show_orca_state(orca):
     if orca.poll() is None:
         orca.send_signal(signal.SIGUSR1)
         # Until the dump has been written whole: the output stops growing.
-        deadline, size = time.monotonic() + 5, -1
+        deadline, before = time.monotonic() + 5, None
         while time.monotonic() < deadline:
             time.sleep(0.3)
-            now = len(orca_output(1 << 20))
-            if "Thread 0x" in orca_output() and now == size:
+            now = orca_output(1 << 20)
+            if "Thread 0x" in now and now == before:
                 break
-            size = now
+            before = now
     print("Orca's output, with where its threads were:", orca_output(8000), sep="\n")
     print("the end of Orca's debug log:", tail(LOG, 30), sep="\n")
     print(
@@ -259,10 +278,17 @@ def stop_orca(orca, stopped=None):
 
 def report(passed, stopped=None):
     """The test's exit status, with everything Orca said when a check failed. When Orca itself
-    stopped (stopped, an OrcaStopped), ORCA_STOPPED, for orca-world.sh to run the world again."""
+    stopped (stopped, an OrcaStopped), ORCA_STOPPED, for orca-world.sh to run the world again,
+    unless a check had failed while Orca was still logging: that failure counts as it is."""
     if stopped:
         print("Orca stopped:", stopped, flush=True)
-        return ORCA_STOPPED
+        before = [what for what, when in zip(failures, failed_at) if when <= stopped.logged]
+        if not before:
+            return ORCA_STOPPED
+        print("%d checks failed before Orca stopped:" % len(before))
+        for what in before:
+            print("   ", what)
+        return 1
     if failures:
         print("%d checks failed; Orca said:" % len(failures))
         for line in utterances():
